@@ -6,12 +6,13 @@
 #include "fs/error_state.h"
 #include "fs/held_folder.h"
 
-// Copies the file at `source` into the held folder under `name`. The copy is made under a
-// fresh name of that folder (never one that is there), marked for deletion while it is written
-// so that a run cut short leaves nothing behind, checked to lie directly in the folder, and
-// renamed over `name` through its own handle; then it takes the source's last write time and
-// its read-only, hidden, system and archive attributes. False, with the error recorded, when it
-// can't be done: 53 for a missing source file, 76 for a missing source folder, for a folder that
-// is not held, or for a copy that turns out to lie elsewhere; 70 when `name` can't be replaced
-// (a folder, a file in use); 61 for a full disk.
-bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const DynString& source, const char* name);
+// Copies the file `name` of the held folder `from` into the held folder under the same name. It
+// is read only when it is a file lying directly in `from`: no folder, no link, nothing a link
+// leads to. The copy is made under a fresh name of the held folder (never one that is there),
+// marked for deletion while it is written so that a run cut short leaves nothing behind, checked
+// to lie directly in the folder, and renamed over `name` through its own handle; then it takes
+// the source's last write time and its read-only, hidden, system and archive attributes. False,
+// with the error recorded, when it can't be done: 53 for a missing source file, 76 for a folder
+// that is not held (either one), or for a source or copy that turns out to lie elsewhere; 70 when
+// `name` can't be replaced (a folder, a file in use); 61 for a full disk.
+bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name);
