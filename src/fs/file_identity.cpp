@@ -132,10 +132,10 @@ bool IsFileAtPath(HANDLE file, const char* path) {
            SameIdentity(named, final) && CompareStringOrdinal(finalName, -1, entry.cFileName, -1, TRUE) == CSTR_EQUAL;
 }
 
-HANDLE OpenSystemPath(const wchar_t* path, DWORD access, DWORD flags, DWORD* code) {
+HANDLE OpenSystemPath(const wchar_t* path, DWORD access, DWORD flags, DWORD* code, DWORD share) {
     HANDLE h = INVALID_HANDLE_VALUE;
     WithoutRedirection([&] {
-        *code = SystemCall([&] { h = CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr); });
+        *code = SystemCall([&] { h = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr); });
     });
     return h;
 }

@@ -34,9 +34,10 @@ bool FinalFolderAndName(HANDLE file, FileIdentity* folder, wchar_t (&name)[kMaxW
 bool IsFileAtPath(HANDLE file, const char* path);
 
 // Opens a path the system gave, or one made of it and an exact name, as IdentityOfSystemPath
-// looks at it (with WoW64's redirection off for the call), sharing everything. flags as for
-// CreateFileW. INVALID_HANDLE_VALUE, with the error code in *code, when it can't be opened.
-HANDLE OpenSystemPath(const wchar_t* path, DWORD access, DWORD flags, DWORD* code);
+// looks at it (with WoW64's redirection off for the call), sharing everything unless told
+// otherwise. flags as for CreateFileW. INVALID_HANDLE_VALUE, with the error code in *code, when
+// it can't be opened.
+HANDLE OpenSystemPath(const wchar_t* path, DWORD access, DWORD flags, DWORD* code, DWORD share = kShareAll);
 // The same for a new file at such a path: made only where nothing is (CREATE_NEW), open to
 // this process alone.
 HANDLE CreateAtSystemPath(const wchar_t* path, DWORD access, DWORD* code);

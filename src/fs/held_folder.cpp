@@ -90,7 +90,7 @@ bool HeldFolderPath(const HeldFolder& held, wchar_t* path, DWORD* length) {
 // Opens name (n characters) in the folder whose final path is folder[0, length), by that path
 // and the exact name, never following a link.
 HANDLE OpenByFinalPath(const wchar_t* folder, DWORD length, const wchar_t* name, int n, DWORD access, DWORD flags,
-                       DWORD* code) {
+                       DWORD* code, DWORD share = kShareAll) {
     wchar_t path[kMaxWide];
     if (length + 1 + n >= static_cast<DWORD>(kMaxWide)) {
         *code = ERROR_FILENAME_EXCED_RANGE;
@@ -100,21 +100,22 @@ HANDLE OpenByFinalPath(const wchar_t* folder, DWORD length, const wchar_t* name,
     path[length] = L'\\';
     CopyMemory(path + length + 1, name, n * sizeof(wchar_t));
     path[length + 1 + n] = 0;
-    return OpenSystemPath(path, access, flags | FILE_FLAG_OPEN_REPARSE_POINT, code);
+    return OpenSystemPath(path, access, flags | FILE_FLAG_OPEN_REPARSE_POINT, code, share);
 }
 
 // Opens the entry `name` (an ANSI name that addresses one entry, as IsDeletableName says)
 // directly in the held folder. An entry that is not there gives ERROR_FILE_NOT_FOUND; a name
 // that is no such name, or a folder whose place the system can't tell, code 0: nothing was
 // asked of the system.
-HANDLE OpenInHeldFolder(const HeldFolder& held, const char* name, DWORD access, DWORD flags, DWORD* code) {
+HANDLE OpenInHeldFolder(const HeldFolder& held, const char* name, DWORD access, DWORD flags, DWORD* code,
+                        DWORD share = kShareAll) {
     wchar_t folder[kMaxWide], wide[MAX_PATH];
     DWORD length = 0;
     *code = 0;
     if (!IsDeletableName(name, AnsiLeadBytes()) || !HeldFolderPath(held, folder, &length)) return INVALID_HANDLE_VALUE;
     int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) - 1;
     if (n <= 0) return INVALID_HANDLE_VALUE;
-    return OpenByFinalPath(folder, length, wide, n, access, flags, code);
+    return OpenByFinalPath(folder, length, wide, n, access, flags, code, share);
 }
 
 // The open handle shows a file (no folder, no link) whose final path lies directly in the
@@ -301,22 +302,42 @@ bool HoldMadeFolder(HeldFolder& held) {
 }
 
 HANDLE OpenHeldFolder(const HeldFolder& held, DWORD access) {
+    return held.exists ? OpenHeldLevel(held, held.count - 1, access) : INVALID_HANDLE_VALUE;
+}
+
+HANDLE OpenHeldLevel(const HeldFolder& held, int level, DWORD access) {
+    if (level < 0 || level >= held.count) return INVALID_HANDLE_VALUE;
     wchar_t path[kMaxWide];
-    DWORD length = 0, code = 0;
-    if (!HeldFolderPath(held, path, &length)) return INVALID_HANDLE_VALUE;
-    if (path[length - 1] == L':') lstrcpyW(path + length, L"\\");  // a drive's root, not its volume
-    HANDLE folder = OpenSystemPath(path, access | FILE_READ_ATTRIBUTES,
+    DWORD n = FinalPathQuery(held.levels[level], path, kMaxWide, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= kMaxWide) return INVALID_HANDLE_VALUE;
+    DWORD code = 0;
+    HANDLE opened = OpenSystemPath(path, access | FILE_READ_ATTRIBUTES,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, &code);
     FileIdentity identity;
     DWORD attributes = 0;
-    if (folder != INVALID_HANDLE_VALUE &&
-        !(Attributes(folder, &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IdentityOfHandle(folder, &identity) &&
-          SameIdentity(identity, held.identity))) {
-        CloseHandle(folder);
-        folder = INVALID_HANDLE_VALUE;
+    if (opened != INVALID_HANDLE_VALUE &&
+        !(Attributes(opened, &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(level > 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) && IdentityOfHandle(opened, &identity) &&
+          SameIdentity(identity, held.identities[level]))) {
+        CloseHandle(opened);
+        opened = INVALID_HANDLE_VALUE;
     }
-    return folder;
+    return opened;
+}
+
+bool HeldLevelText(const HeldFolder& held, int level, DynString& text) {
+    if (level < 0 || level >= held.count) return false;
+    if (level == 0) {
+        text = held.path.Sub(0, held.rootLength);
+        return true;
+    }
+    int found = 0;
+    ForEachLevelEnd(held, held.rootLength, [&](size_t end) {
+        if (++found < level) return true;
+        text = held.path.Sub(0, end);
+        return false;
+    });
+    return found == level;
 }
 
 void ReleaseFolder(HeldFolder& held) {
@@ -325,25 +346,54 @@ void ReleaseFolder(HeldFolder& held) {
     held.exists = false;
 }
 
-DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, const char* name,
-                                 bool clearAttributes) {
-    // With the right to change its attributes where the system grants it; this Wine grants it
-    // on no read-only file, and changes attributes through a handle opened without it.
+namespace {
+
+// The file `name` of the held folder, opened for deletion as the deletes below open it (with
+// the right to change its attributes where the system grants it: this Wine grants it on no
+// read-only file, and changes attributes through a handle opened without it), sharing `share`,
+// checked to be a file (no folder, no link) lying directly in the folder. *outcome says why
+// when it can't be had: kAbsent, kRefused, or kStayed with the error recorded.
+HANDLE OpenForDeletion(ErrorState& error, const HeldFolder& held, const char* name, DWORD share,
+                       DeleteOutcome* outcome) {
     DWORD code = 0;
-    HANDLE file = OpenInHeldFolder(held, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, &code);
+    HANDLE file = OpenInHeldFolder(held, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, &code, share);
     if (file == INVALID_HANDLE_VALUE && code == ERROR_ACCESS_DENIED)
-        file = OpenInHeldFolder(held, name, DELETE | FILE_READ_ATTRIBUTES, 0, &code);
+        file = OpenInHeldFolder(held, name, DELETE | FILE_READ_ATTRIBUTES, 0, &code, share);
     if (file == INVALID_HANDLE_VALUE) {
-        if (code == 0) return kRefused;
-        if (code == ERROR_FILE_NOT_FOUND) return kAbsent;
-        RecordSystemError(error, code);
-        return kStayed;
+        *outcome = code == 0 ? kRefused : code == ERROR_FILE_NOT_FOUND ? kAbsent : kStayed;
+        if (*outcome == kStayed) RecordSystemError(error, code);
+        return INVALID_HANDLE_VALUE;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!IsFileDirectlyIn(file, held, &info)) {
         CloseHandle(file);
-        return kRefused;
+        *outcome = kRefused;
+        return INVALID_HANDLE_VALUE;
     }
+    return file;
+}
+
+}  // namespace
+
+DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, const char* name,
+                                 bool clearAttributes) {
+    DeleteOutcome outcome = kDeleted;
+    HANDLE file = OpenForDeletion(error, held, name, kShareAll, &outcome);
+    if (file == INVALID_HANDLE_VALUE) return outcome;
+    outcome = DeleteHeldFile(error, file, clearAttributes);
+    CloseFileHandle(file);
+    return outcome;
+}
+
+HANDLE HoldFileForDeletion(const HeldFolder& held, const char* name) {
+    ErrorState ignored = {};
+    DeleteOutcome outcome = kDeleted;
+    return OpenForDeletion(ignored, held, name, 0, &outcome);
+}
+
+DeleteOutcome DeleteHeldFile(ErrorState& error, HANDLE file, bool clearAttributes) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return kStayed;
     // Attributes belong to the file, not to this name: a file that has another name elsewhere
     // keeps its read-only attribute, and stays.
     const DWORD attributes = info.dwFileAttributes;
@@ -351,7 +401,6 @@ DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, cons
                    SetHandleAttributes(error, file, attributes & ~FILE_ATTRIBUTE_READONLY);
     bool marked = MarkForDeletion(error, file);
     if (!marked && cleared) SetHandleAttributes(error, file, attributes);
-    CloseFileHandle(file);
     return marked ? kDeleted : kStayed;
 }
 
@@ -376,42 +425,69 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name) {
     return left;
 }
 
-void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char* const* keep, int count) {
-    wchar_t folder[kMaxWide];
-    DWORD length = 0;
-    if (!HeldFolderPath(held, folder, &length)) return;
+namespace {
 
-    // Listed through the handle that holds the folder, a batch at a time.
+// Calls visit(entry) for every entry of the held folder, listed through the handle that holds
+// it, a batch at a time, until visit says false. False when the folder could not be listed to
+// the end (an error is recorded then) or visit stopped it.
+template <typename Visit>
+bool ForEachEntry(ErrorState& error, const HeldFolder& held, Visit visit) {
     const DWORD kListSize = 16384;
     void* list = malloc(kListSize);
     if (!list) {
         RecordError(error, 7);
-        return;
+        return false;
     }
     HANDLE listed = held.levels[held.count - 1];
     FILE_INFO_BY_HANDLE_CLASS batch = FileIdBothDirectoryRestartInfo;
-    bool going = true;
+    bool going = true, listedAll = false;
     while (going) {
         BOOL got = FALSE;
         DWORD code = SystemCall([&] { got = GetFileInformationByHandleEx(listed, batch, list, kListSize); });
         if (!got) {
-            if (code != ERROR_NO_MORE_FILES) RecordSystemError(error, code);
+            listedAll = code == ERROR_NO_MORE_FILES;
+            if (!listedAll) RecordSystemError(error, code);
             break;
         }
         batch = FileIdBothDirectoryInfo;
         for (auto* entry = static_cast<FILE_ID_BOTH_DIR_INFO*>(list); going;
              entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<char*>(entry) + entry->NextEntryOffset)) {
-            int n = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
-            FileIdentity identity = {held.identity.volume, static_cast<DWORD>(entry->FileId.HighPart),
-                                     static_cast<DWORD>(entry->FileId.LowPart)};
-            if (!(entry->FileAttributes & kNotPlain) && IsOpenableName(entry->FileName, n) &&
-                !IsKept(entry->FileName, n, keep, count) &&
-                !DeleteListedEntry(error, held, folder, length, entry->FileName, n, identity))
-                going = false;  // the first file that stays ends the sweep
+            going = visit(*entry);
             if (entry->NextEntryOffset == 0) break;
         }
     }
     free(list);
+    return listedAll && going;
+}
+
+bool IsDotsEntry(const wchar_t* name, int n) {
+    return (n == 1 && name[0] == L'.') || (n == 2 && name[0] == L'.' && name[1] == L'.');
+}
+
+}  // namespace
+
+void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char* const* keep, int count) {
+    wchar_t folder[kMaxWide];
+    DWORD length = 0;
+    if (!HeldFolderPath(held, folder, &length)) return;
+    ForEachEntry(error, held, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
+        int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
+        FileIdentity identity = {held.identity.volume, static_cast<DWORD>(entry.FileId.HighPart),
+                                 static_cast<DWORD>(entry.FileId.LowPart)};
+        // The first file that stays ends the sweep.
+        return (entry.FileAttributes & kNotPlain) || !IsOpenableName(entry.FileName, n) ||
+               IsKept(entry.FileName, n, keep, count) ||
+               DeleteListedEntry(error, held, folder, length, entry.FileName, n, identity);
+    });
+}
+
+bool HoldsOnlyNames(const HeldFolder& held, const char* const* names, int count) {
+    if (!held.exists) return false;
+    ErrorState ignored = {};
+    return ForEachEntry(ignored, held, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
+        int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
+        return IsDotsEntry(entry.FileName, n) || IsKept(entry.FileName, n, names, count);
+    });
 }
 
 void RemoveHeldFolder(ErrorState& error, HeldFolder& held) {

@@ -48,6 +48,12 @@ bool HoldMadeFolder(HeldFolder& held);
 // A further handle of the held folder itself, with `access`, checked to be the folder held (no
 // link in its place); INVALID_HANDLE_VALUE when it can't be had.
 HANDLE OpenHeldFolder(const HeldFolder& held, DWORD access);
+// A further handle of held level `level` (0: the root, held.count - 1: the deepest held), with
+// `access`, opened by the level's final path and checked to be that level (no link in its
+// place); INVALID_HANDLE_VALUE when it can't be had.
+HANDLE OpenHeldLevel(const HeldFolder& held, int level, DWORD access);
+// The text of held level `level`: the part of held.path that names it.
+bool HeldLevelText(const HeldFolder& held, int level, DynString& text);
 // Closes every held level; the folder can be removed (or renamed) again.
 void ReleaseFolder(HeldFolder& held);
 
@@ -83,6 +89,14 @@ enum DeleteOutcome {
 DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, const char* name,
                                  bool clearAttributes);
 
+// The file `name` of the held folder, opened for deletion and sharing nothing: while the
+// handle is open nobody else may open the file, so no other program can keep it from going.
+// Only a file (no folder, no link) lying directly in the held folder; INVALID_HANDLE_VALUE
+// otherwise, and when another program has it open.
+HANDLE HoldFileForDeletion(const HeldFolder& held, const char* name);
+// Deletes the file open on `file` (opened for deletion, as above), as DeleteInHeldFolder does.
+DeleteOutcome DeleteHeldFile(ErrorState& error, HANDLE file, bool clearAttributes);
+
 // The identity of the file `name`, when it is a plain file (no folder, no link) lying
 // directly in the held folder.
 bool IdentityInHeldFolder(const HeldFolder& held, const char* name, FileIdentity* identity);
@@ -97,6 +111,11 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name);
 // deleted through its own handle only when the handle is the listed entry itself and lies
 // directly in the folder. The first file that stays ends the sweep.
 void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char* const* keep, int count);
+
+// True when every entry of the held folder is one of `names` (count names, compared without
+// case), as listed through the held handle; false when anything else is there (a file, a
+// folder, a link), when it can't be listed to the end, or when the folder is not held.
+bool HoldsOnlyNames(const HeldFolder& held, const char* const* names, int count);
 
 // Removes the held folder itself once it is empty, opened by its final path and checked to be
 // the folder that was held; every level is released.

@@ -103,9 +103,12 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
     DWORD code = 0;
     HANDLE in = OpenSystemPath(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, &code);
     if (in == INVALID_HANDLE_VALUE) return Fail(error, code);
-    if (!IsFileInHeldFolder(in, from)) {
+    DWORD names = 0;
+    if (!IsFileInHeldFolder(in, from, &names) || names != 1) {
         CloseHandle(in);
-        return Fail(error, ERROR_PATH_NOT_FOUND);
+        // A file with another name elsewhere is no staged file, but one that is not there: it
+        // may be one that only administrators may read, and it would land where every user may.
+        return Fail(error, names > 1 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     }
     HANDLE copy = CreateFreshFile(held, &code);
     bool placed = false;

@@ -7,8 +7,8 @@
 #include "fs/held_folder.h"
 
 // Copies the file `name` of the held folder `from` into the held folder under the same name. It
-// is read only when it is a file lying directly in `from`: no folder, no link, nothing a link
-// leads to. The copy is made under a fresh name of the held folder (never one that is there),
+// is read only when it is a file of one name lying directly in `from`: no folder, no link,
+// nothing a link leads to, no second name of a file elsewhere (which counts as missing). The copy is made under a fresh name of the held folder (never one that is there),
 // marked for deletion while it is written so that a run cut short leaves nothing behind, checked
 // to lie directly in the folder, and renamed over `name` through its own handle; then it takes
 // the source's last write time and its read-only, hidden, system and archive attributes. False,

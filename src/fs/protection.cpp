@@ -33,6 +33,13 @@ bool IsTrustedInstaller(PSID sid) {
     return true;
 }
 
+// Generic rights as the file rights they stand for.
+ACCESS_MASK FileRights(ACCESS_MASK mask) {
+    GENERIC_MAPPING files = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    MapGenericMask(&mask, &files);
+    return mask;
+}
+
 bool IsTrustedSid(PSID sid, PSID user) {
     if (!IsValidSid(sid)) return false;
     return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
@@ -55,8 +62,9 @@ bool TokenIsElevatedAdministrator() {
     return read && elevation.TokenIsElevated != 0;
 }
 
-// The user of the process token, copied into buffer; null when it can't be read.
-PSID ProcessUser(DWORD (&buffer)[32]) {
+}  // namespace
+
+PSID ProcessUserSid(DWORD (&buffer)[32]) {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
     BYTE tokenUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
@@ -69,9 +77,9 @@ PSID ProcessUser(DWORD (&buffer)[32]) {
     return buffer;
 }
 
-}  // namespace
-
 bool (*ElevationQuery)() = TokenIsElevatedAdministrator;
+decltype(&GetSecurityInfo) SecurityInfoQuery = GetSecurityInfo;
+decltype(&SetKernelObjectSecurity) SecurityChange = SetKernelObjectSecurity;
 
 bool RunsElevated() { return ElevationQuery(); }
 
@@ -113,7 +121,7 @@ bool ProtectFolderFoundThere(HANDLE folder) {
                  SetSecurityDescriptorOwner(&wanted, reinterpret_cast<TOKEN_OWNER*>(owner)->Owner, FALSE) &&
                  SetSecurityDescriptorDacl(&wanted, TRUE, dacl, FALSE) &&
                  SetSecurityDescriptorControl(&wanted, SE_DACL_PROTECTED, SE_DACL_PROTECTED) &&
-                 SetKernelObjectSecurity(folder, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &wanted);
+                 SecurityChange(folder, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &wanted);
     if (token) CloseHandle(token);
     LocalFree(protection);
     return taken && IsTrustedObject(folder);
@@ -154,12 +162,132 @@ bool IsTrustedDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID user) {
 bool IsTrustedObject(HANDLE object) {
     if (object == INVALID_HANDLE_VALUE || !object) return false;
     DWORD buffer[32];
-    PSID user = ProcessUser(buffer);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
+    PSID user = ProcessUserSid(buffer);
+    PSECURITY_DESCRIPTOR descriptor = DescriptorOf(object);
     bool trusted = IsTrustedDescriptor(descriptor, user);
     LocalFree(descriptor);
     return trusted;
+}
+
+bool OthersHold(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights) {
+    if (!descriptor || !IsValidSecurityDescriptor(descriptor)) return true;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner || !IsTrustedSid(owner, user) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl)
+        return true;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* entry = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&entry))) return true;
+        if (entry->AceFlags & INHERIT_ONLY_ACE) continue;
+        switch (entry->AceType) {
+        case ACCESS_DENIED_ACE_TYPE:
+        case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+            continue;
+        case ACCESS_ALLOWED_ACE_TYPE:
+        case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: {
+            ACCESS_ALLOWED_ACE* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry);
+            if ((FileRights(allowed->Mask) & rights) && !IsTrustedSid(&allowed->SidStart, user)) return true;
+            continue;
+        }
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OthersHoldOn(HANDLE object, ACCESS_MASK rights) {
+    if (object == INVALID_HANDLE_VALUE || !object) return true;
+    DWORD buffer[32];
+    PSID user = ProcessUserSid(buffer);
+    PSECURITY_DESCRIPTOR descriptor = DescriptorOf(object);
+    bool others = OthersHold(descriptor, user, rights);
+    LocalFree(descriptor);
+    return others;
+}
+
+PSECURITY_DESCRIPTOR WithoutOthersRights(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights) {
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!descriptor || !IsValidSecurityDescriptor(descriptor) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl)
+        return nullptr;
+    // An entry becomes at most two: what it gives here, and what it passes on.
+    const DWORD size = sizeof(ACL) + 2 * dacl->AclSize;
+    PACL rewritten = static_cast<PACL>(LocalAlloc(LPTR, size));
+    bool made = rewritten && InitializeAcl(rewritten, size, ACL_REVISION);
+    for (DWORD i = 0; made && i < dacl->AceCount; ++i) {
+        ACE_HEADER* entry = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&entry)) ||
+            (entry->AceType != ACCESS_ALLOWED_ACE_TYPE && entry->AceType != ACCESS_DENIED_ACE_TYPE)) {
+            made = false;
+            break;
+        }
+        ACCESS_ALLOWED_ACE* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry);
+        PSID sid = &allowed->SidStart;
+        const BYTE flags = entry->AceFlags & VALID_INHERIT_FLAGS & ~INHERITED_ACE;
+        const BYTE passedOn = flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | NO_PROPAGATE_INHERIT_ACE);
+        const ACCESS_MASK here = FileRights(allowed->Mask);
+        if (entry->AceType == ACCESS_ALLOWED_ACE_TYPE && !(flags & INHERIT_ONLY_ACE) && (here & rights) &&
+            !IsTrustedSid(sid, user)) {
+            if (here & ~rights) made = AddAccessAllowedAceEx(rewritten, ACL_REVISION, 0, here & ~rights, sid);
+            if (made && (passedOn & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
+                made = AddAccessAllowedAceEx(rewritten, ACL_REVISION, passedOn | INHERIT_ONLY_ACE, allowed->Mask, sid);
+        } else {
+            made = entry->AceType == ACCESS_ALLOWED_ACE_TYPE
+                       ? AddAccessAllowedAceEx(rewritten, ACL_REVISION, flags, allowed->Mask, sid)
+                       : AddAccessDeniedAceEx(rewritten, ACL_REVISION, flags, allowed->Mask, sid);
+        }
+    }
+    SECURITY_DESCRIPTOR wanted;
+    DWORD length = 0;
+    PSECURITY_DESCRIPTOR result = nullptr;
+    if (made && InitializeSecurityDescriptor(&wanted, SECURITY_DESCRIPTOR_REVISION) &&
+        SetSecurityDescriptorDacl(&wanted, TRUE, rewritten, FALSE) &&
+        SetSecurityDescriptorControl(&wanted, SE_DACL_PROTECTED, SE_DACL_PROTECTED) &&
+        !MakeSelfRelativeSD(&wanted, nullptr, &length) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        result = LocalAlloc(LPTR, length);
+        if (result && !MakeSelfRelativeSD(&wanted, result, &length)) {
+            LocalFree(result);
+            result = nullptr;
+        }
+    }
+    LocalFree(rewritten);
+    return result;
+}
+
+PSECURITY_DESCRIPTOR DescriptorOf(HANDLE object) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (SecurityInfoQuery(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return nullptr;
+    return descriptor;
+}
+
+bool IsTrustedOwner(PSECURITY_DESCRIPTOR descriptor, PSID user) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    return descriptor && IsValidSecurityDescriptor(descriptor) &&
+           GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner && IsTrustedSid(owner, user);
+}
+
+bool PutDescriptorBack(HANDLE object, PSECURITY_DESCRIPTOR saved, SECURITY_INFORMATION what) {
+    if (!saved) return false;
+    if (SecurityChange(object, what, saved)) return true;
+    // An owner that is neither this user nor a group of its token takes the right to restore.
+    if (!(what & OWNER_SECURITY_INFORMATION) || GetLastError() != ERROR_INVALID_OWNER) return false;
+    HANDLE token = nullptr;
+    TOKEN_PRIVILEGES restore = {1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
+    bool put = false;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token) &&
+        LookupPrivilegeValueA(nullptr, SE_RESTORE_NAME, &restore.Privileges[0].Luid) &&
+        AdjustTokenPrivileges(token, FALSE, &restore, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS) {
+        put = SecurityChange(object, what, saved);
+        restore.Privileges[0].Attributes = 0;
+        AdjustTokenPrivileges(token, FALSE, &restore, 0, nullptr, nullptr);
+    }
+    if (token) CloseHandle(token);
+    return put;
 }

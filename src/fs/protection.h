@@ -5,10 +5,14 @@
 #pragma once
 #include <windows.h>
 
+#include <aclapi.h>
+
 // Whether the process runs elevated: the Administrators group enabled in an elevated token.
 // The process token answers; tests put their own answer in place.
 extern bool (*ElevationQuery)();
 bool RunsElevated();
+// The user of the process token, copied into buffer; null when it can't be read.
+PSID ProcessUserSid(DWORD (&buffer)[32]);
 
 enum ProtectedObject {
     kProtectedFolder,  // the install folder: passed on to what is copied into it
@@ -32,6 +36,11 @@ bool ApplyProtection(HANDLE object, PSECURITY_DESCRIPTOR protection);
 // as read back through the handle.
 bool ProtectFolderFoundThere(HANDLE folder);
 
+// How descriptors are read and changed: the system's own calls. Tests put their own in place
+// to stand for a file system whose access lists this Wine can't keep (it keeps Linux modes).
+extern decltype(&GetSecurityInfo) SecurityInfoQuery;
+extern decltype(&SetKernelObjectSecurity) SecurityChange;
+
 // The trust rule. True only when the descriptor has an owner and a DACL, the owner is
 // Administrators, SYSTEM, TrustedInstaller or user, and every allow entry that applies to
 // the object itself and grants a right to change it (its data, attributes, name, DACL or
@@ -41,3 +50,35 @@ bool IsTrustedDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID user);
 // The rule for the object open on handle (any handle with READ_CONTROL), with this
 // process's own user: false when its descriptor can't be read.
 bool IsTrustedObject(HANDLE object);
+
+// What lets someone else take a folder's place on the path to the product: on the folder,
+// deleting or renaming it (DELETE), or changing who may (WRITE_DAC, WRITE_OWNER); on the folder
+// above it, deleting or renaming what it holds (FILE_DELETE_CHILD), or changing who may.
+// Generic rights count as the file rights they stand for.
+const ACCESS_MASK kReplaceRights = DELETE | WRITE_DAC | WRITE_OWNER;
+const ACCESS_MASK kReplaceEntriesRights = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER;
+
+// True when someone other than Administrators, SYSTEM, TrustedInstaller or user owns the object
+// (an owner may always change who may do what) or is given one of `rights` on the object itself
+// (an inherit-only entry gives nothing here); also when the descriptor can't be read so (no
+// owner, no DACL or a NULL one, an entry of a kind the rule does not read).
+bool OthersHold(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights);
+// The same for the object open on handle (READ_CONTROL), with this process's own user.
+bool OthersHoldOn(HANDLE object, ACCESS_MASK rights);
+// A new self-relative descriptor (LocalFree it) holding only a DACL: the object's own, in which
+// no allow entry for anyone but Administrators, SYSTEM, TrustedInstaller or user gives any of
+// `rights` on the object itself any more; every other right of every entry stays, and what an
+// entry passes on to what is made inside stays as it was. Protected from inheritance, with the
+// inherited entries kept as its own, so that a later change above gives nothing back. Null
+// when the DACL is not one the rule can read.
+PSECURITY_DESCRIPTOR WithoutOthersRights(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights);
+
+// The object's descriptor as it is (owner and DACL, with the DACL's protection), to put back
+// later (LocalFree it); null when it can't be read.
+PSECURITY_DESCRIPTOR DescriptorOf(HANDLE object);
+// Puts back what `what` names of a descriptor from DescriptorOf, through a handle with
+// WRITE_DAC (and WRITE_OWNER for the owner; another user's needs the right to restore files,
+// which an elevated process may take). False when the system refuses.
+bool PutDescriptorBack(HANDLE object, PSECURITY_DESCRIPTOR saved, SECURITY_INFORMATION what);
+// True when the descriptor's owner is Administrators, SYSTEM, TrustedInstaller or user.
+bool IsTrustedOwner(PSECURITY_DESCRIPTOR descriptor, PSID user);

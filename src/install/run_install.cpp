@@ -6,6 +6,7 @@
 #include "fs/file_services.h"
 #include "fs/held_folder.h"
 #include "fs/known_folders.h"
+#include "fs/path_protection.h"
 #include "fs/place_file.h"
 #include "fs/protection.h"
 #include "fs/system_call.h"
@@ -39,7 +40,7 @@ static void ShowProgress(HWND dialog, const char* text) { SetControlText(dialog,
 
 // What the run holds: the record file while it is open, the install folder's levels from the
 // judgement to the last copy, and the staging folder's from before the folder is made to the
-// last delete of a staged copy.
+// last delete of a staged copy; and the changes of access it made, until it has succeeded.
 struct RunHolds {
     int recordNumber;
     bool recordOpen;
@@ -47,11 +48,13 @@ struct RunHolds {
     bool recordWritten;         // and not yet let go: a refusal now puts it back
     HeldFolder folder;
     HeldFolder staging;
+    AccessChanges access;       // put back when the run ends otherwise than in success
 };
 
 // All let go before any box is shown, so that the user can deal with the files while the box
 // waits.
 static void LetGo(RunHolds& holds) {
+    PutAccessBack(holds.access);
     if (holds.recordOpen && holds.recordWritten) PutRecordBack(holds.recordNumber, holds.recordBefore);
     holds.recordWritten = false;
     if (holds.recordOpen) {
@@ -123,24 +126,36 @@ static NextStep HandleFailure(HWND dialog, ErrorState& error, RunHolds& holds) {
     return next;
 }
 
-// A folder that was there before the install: when the process runs elevated and anyone but
-// Administrators, SYSTEM, TrustedInstaller or this user may change it (someone made it in
-// advance, open to everyone, to swap the program for their own later), it gets what a folder
-// the install makes has: owner and protection. A folder no one else may change keeps its own
-// (another program's folder is not the install's to change); so does a folder that is not the
-// product's alone (a drive's root, a known folder), which is then used only when no one else
-// may change it. False when the folder can't be made safe.
-static bool SecureFolderFoundThere(const DynString& folder, const HeldFolder& held) {
-    if (!held.exists || !RunsElevated()) return true;
-    const HANDLE heldFolder = held.levels[held.count - 1];
-    if (IsTrustedObject(heldFolder)) return true;
-    if (ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) != RemoveWholeFolder ||
-        IsKnownFolder(folder, held))
-        return false;
-    HANDLE changing = OpenHeldFolder(held, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
-    bool secured = changing != INVALID_HANDLE_VALUE && ProtectFolderFoundThere(changing);
-    if (changing != INVALID_HANDLE_VALUE) CloseHandle(changing);
-    return secured;
+// A folder found there (before the run, or since its judgement), when the process runs
+// elevated and anyone but Administrators, SYSTEM, TrustedInstaller or this user may change it:
+// someone may have made it in advance, open to everyone, to swap the program for their own
+// later. It is taken over (the owner and protection of a folder the install makes) only when it
+// is the product's alone: no drive's root or known folder, whose permissions are not the
+// install's to change, and nothing in it but the product's files, since a removal sweeps a
+// folder of the product's whole. A folder no one else may change keeps its own permissions
+// (another program's folder is not the install's to change).
+static bool MayTakeOver(const DynString& folder, const HeldFolder& held) {
+    return ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) == RemoveWholeFolder &&
+           !IsKnownFolder(folder, held) && HoldsOnlyNames(held, kProductFileNames, kProductFileCount);
+}
+
+static bool NeedsTakingOver(const HeldFolder& held) {
+    return held.exists && RunsElevated() && !IsTrustedObject(held.levels[held.count - 1]);
+}
+
+// Judged before anything is made: a folder found there is one the install may use.
+static bool MayUseFolderFoundThere(const DynString& folder, const HeldFolder& held) {
+    return !NeedsTakingOver(held) || MayTakeOver(folder, held);
+}
+
+// Once the record names the folder: a folder found there that needs it is taken over, and what
+// it holds is looked at again, now that nobody else may add to it. The run puts it back should
+// it not succeed. False when it can't be used.
+static bool TakeOverFoundFolder(const DynString& folder, RunHolds& holds) {
+    const HeldFolder& held = holds.folder;
+    if (!NeedsTakingOver(held)) return true;
+    return MayTakeOver(folder, held) && TakeOverHeldFolder(held, holds.access) &&
+           HoldsOnlyNames(held, kProductFileNames, kProductFileCount);
 }
 
 // Whether anything at all has the path's name.
@@ -170,7 +185,6 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     if (error.pending) next = HandleFailure(dialog, error, holds);
     else holds.recordWritten = true;
 
-    const bool wasThere = held.exists;
     bool made = false;
     if (next == kGoOn) {
         error.stepLabel = kMakeFolder;
@@ -185,9 +199,11 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     // took its name since the judgement: what can't be held (a link, a file) means someone put
     // it there, and no record may name it. A folder that appeared meanwhile is one found there;
     // so is one put in the place of the folder this run made before it was held, which an
-    // elevated run knows by its protection.
+    // elevated run knows by its protection. Elevated, the run goes on only when no one else may
+    // then take the folder's place, or replace what goes into it, through any level.
     if (next == kGoOn && ((!HoldMadeFolder(held) && (made || SomethingAt(installFolder))) ||
-                          (!wasThere && held.exists && !SecureFolderFoundThere(installFolder, held)))) {
+                          !TakeOverFoundFolder(installFolder, holds) ||
+                          (held.exists && RunsElevated() && !OnlyTrustedMayReplacePath(held)))) {
         LetGo(holds);
         next = ReportFolderFailure();
     }
@@ -232,7 +248,8 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     }
 
     // Let go after the last copy; a run that ends before the record's close must not leave the
-    // file locked.
+    // file locked. The changes of access stay only with a run that succeeded.
+    if (next == kGoOn) KeepAccessChanges(holds.access);
     LetGo(holds);
     return next;
 }
@@ -256,18 +273,21 @@ static void Install(HWND dialog) {
     DynString recordPath, installFolder;
     const TailFault fault = ReadTail(recordPath, installFolder);
     NextStep next = kReturn;
-    RunHolds holds = {0, false, {}, false, {}, {}};
+    RunHolds holds = {0, false, {}, false, {}, {}, {}};
     // A folder the removal would refuse (relative, holding a control byte, ending in a
     // character cut in two, too long for its product paths to reach the system whole, deeper
     // than a removal can hold, with a level Windows trims, or reached through a link), or one
     // the user did not name (a character outside the code page), is never installed into: its
     // record would name a folder nobody installed, or one that no removal can clean up. Its
-    // levels that are there are held from here to the last copy. Refused before anything is
-    // made or opened.
+    // levels that are there are held from here to the last copy. Elevated, every level above the
+    // folder that lets others rename or replace it loses that right now, or the folder is
+    // refused: whoever may move a level could put their own program where the product goes.
+    // Refused before anything is made or opened.
     const size_t rootLength = FolderRootLength(installFolder.data(), installFolder.size(), AnsiLeadBytes());
     if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
         HoldFolder(installFolder, rootLength, holds.folder) == kCannotHold ||
-        !SecureFolderFoundThere(installFolder, holds.folder)) {
+        !MayUseFolderFoundThere(installFolder, holds.folder) ||
+        (RunsElevated() && !ProtectPathAbove(holds.folder, holds.access))) {
         LetGo(holds);
         next = ReportFolderFailure();
     } else if (fault == kRecordNotExact) {

@@ -283,9 +283,12 @@ bool LaunchHandOver(const WidePath& program) {
 
 // ---- The copy's side ----
 
-// What the copy took over: the removal's process and the copy's own judgement of the folder.
+// What the copy took over: the removal's process, the copy's own judgement of the folder, and
+// the program file, held for deletion and shared with no one, so that no other program can
+// keep it from going once the removal has said it is done.
 HANDLE gParent;
 Removal gRemoval;
+HANDLE gProgram = INVALID_HANDLE_VALUE;
 bool gTakenOver;
 
 // The inherited handle the variable names, when it is a handle of another process; 0
@@ -306,13 +309,17 @@ HANDLE InheritedParent() {
 // record once no product file is left. The attempts are paced through the procedures' pause.
 void FinishRemoval(Removal& removal) {
     ErrorState error = {};
-    for (int attempt = 1;; ++attempt) {
-        DeleteOutcome outcome = DeleteInHeldFolder(error, removal.held, kProgram, true);
-        if (outcome == kDeleted || outcome == kAbsent) break;
+    bool deleted = false;
+    for (int attempt = 1; !deleted; ++attempt) {
+        deleted = DeleteHeldFile(error, gProgram, true) == kDeleted;
         // The record stays, so that a later removal says what is left and finishes it.
-        if (outcome == kRefused || attempt >= kRetryAttempts) return;
-        SleepMilliseconds(kRetryPause);
+        if (!deleted && attempt >= kRetryAttempts) break;
+        if (!deleted) SleepMilliseconds(kRetryPause);
     }
+    // The delete lands as the handle closes.
+    CloseFileHandle(gProgram);
+    gProgram = INVALID_HANDLE_VALUE;
+    if (!deleted) return;
     bool productGone = !ProductFileLeft(removal, -1);
     if (removal.judgement == kWholeFolder) RemoveHeldFolder(error, removal.held);
     if (productGone) DeleteRecordIfUnchanged(error, DynString(kDefaultRecordPath), removal.record);
@@ -350,6 +357,18 @@ void ScheduleOwnRemoval() {
 
 void NothingMore() {}
 
+// Holds the program file of the judged folder, the file `image` that the removal's process
+// runs, for deletion and shared with no one. False when another program has it open (a
+// scanner, a viewer): it could keep the file after the removal has said it is done.
+bool HoldProgramFile(const FileIdentity& image) {
+    gProgram = HoldFileForDeletion(gRemoval.held, kProgram);
+    FileIdentity held;
+    if (gProgram != INVALID_HANDLE_VALUE && IdentityOfHandle(gProgram, &held) && SameIdentity(held, image)) return true;
+    if (gProgram != INVALID_HANDLE_VALUE) CloseHandle(gProgram);
+    gProgram = INVALID_HANDLE_VALUE;
+    return false;
+}
+
 }  // namespace
 
 HandOverStep BeforeTakingOver = NothingMore;
@@ -386,7 +405,7 @@ bool BeginHandOver() {
     if (ImageIdentity(gParent, &image)) {
         BeforeTakingOver();
         JudgeRemoval(error, gRemoval, false);
-        gTakenOver = IsProgramOf(image, gRemoval);
+        gTakenOver = IsProgramOf(image, gRemoval) && HoldProgramFile(image);
         if (!gTakenOver) ReleaseRemoval(gRemoval);
     }
     if (gTakenOver) {

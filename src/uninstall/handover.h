@@ -18,7 +18,8 @@ constexpr const char* kHandOverFolderPrefix = "QBinstaller100-handover-";
 // is left: when that file is the running program itself (the same file, however the record
 // spells its folder) and no other product file is left, copies the program, by wide names,
 // into a new hand-over folder of the temp folder and starts the copy; returns true once the
-// copy has taken over (it has judged the folder and holds it), within 60 seconds. The
+// copy has taken over (it has judged the folder and holds it, and holds the program file for
+// deletion, shared with no one), within 60 seconds. The
 // removal then lets go of the folder without touching it again, reports success and leaves
 // the rest to the copy. False otherwise (the program runs from another copy, something else
 // is left, another process runs the program file too, or the copy can't be made, started,
@@ -31,7 +32,9 @@ bool StartHandOver(const Removal& removal);
 // folder. The copy then takes over when that process runs the program file of the folder the
 // record names: it judges the folder, as the removal does, holds it, and lets the removal's
 // wait end. A hand-over shows no window, whether it took over or not. Either way the variable
-// is gone from this process's environment, so that no process it starts sees it.
+// is gone from this process's environment, so that no process it starts sees it. A copy that
+// can't hold the program file so (another program has it open) does not take over: the file
+// could stay after the removal has said it is done.
 bool BeginHandOver();
 // What a hand-over's copy does once it has seen what the removal's process runs, just before
 // it judges and holds the folder: nothing. A test build puts a step of its own there, the
@@ -39,8 +42,8 @@ bool BeginHandOver();
 typedef void (*HandOverStep)();
 extern HandOverStep BeforeTakingOver;
 
-// Waits for the removal's process to end, then deletes the program file (trying for about
-// 30 seconds, paced through SleepMilliseconds), removes the folder where the judgement allows
+// Waits for the removal's process to end, then deletes the program file through the handle
+// that holds it (trying for about 30 seconds, paced through SleepMilliseconds), removes the folder where the judgement allows
 // it and deletes the record last, if it is unchanged; deletes earlier hand-overs' folders that
 // no process uses any more. Returns the exit code: 0 when it ran (the record is left when the
 // program file stayed), 1 when it had not taken over or refused because the record changed

@@ -4,6 +4,7 @@
 #include "base/record_text.h"
 #include "fs/code_page.h"
 #include "fs/known_folders.h"
+#include "fs/path_protection.h"
 #include "fs/protection.h"
 
 FolderJudgement JudgeFolder(const DynString& folder, bool recordTrusted, HeldFolder& held) {
@@ -17,7 +18,9 @@ FolderJudgement JudgeFolder(const DynString& folder, bool recordTrusted, HeldFol
     default: return kCannotJudge;
     }
     if (scope != RemoveWholeFolder || IsKnownFolder(folder, held)) return kProductFilesOnly;
-    bool trusted = recordTrusted && IsTrustedObject(held.levels[held.count - 1]);
+    // Whoever may rename a level of its path could have put someone else's folder in the
+    // product's place: the folder is the product's alone only when no one else may.
+    bool trusted = recordTrusted && IsTrustedObject(held.levels[held.count - 1]) && OnlyTrustedMayReplacePath(held);
     return trusted ? kWholeFolder : kProductFilesOnly;
 }
 

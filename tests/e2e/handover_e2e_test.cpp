@@ -27,6 +27,7 @@ const char kWelcome[] = "ZARVO Systems Installer v1.00";
 const char kUninstaller[] = "Quorbel v1.00 Program Uninstaller";
 const char kSuccess[] = "Uninstallation Successful!";
 const char kIncomplete[] = "Uninstallation incomplete: some files could not be removed.";
+const DWORD kShareAllForTest = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::string TempFolder() {
     char temp[MAX_PATH] = {};
@@ -305,36 +306,45 @@ TEST_F(HandOverRun, RemovingFromTheInstalledCopyFinishesOnceItsProcessHasEnded) 
     }
 }
 
-TEST_F(HandOverRun, AHandOverThatCannotDeleteTheProgramKeepsTheRecordAndALaterRemovalFinishes) {
-    InstalledByHand(kFolder, QB_TEST_BUILD_EXE);  // its retries take no time
+// The success box means that nothing of the product is left once the removal's process ends:
+// before it is shown, the hand-over holds the program file for deletion, sharing it with no one.
+// Another program that holds the file open (a scanner, a viewer: it runs nothing) would keep it,
+// so the removal says it is incomplete and keeps the record, and a later one finishes.
+TEST_F(HandOverRun, AProgramFileAnotherProgramHoldsIsNeverCalledRemoved) {
+    InstalledByHand(kFolder, QB_TEST_BUILD_EXE);  // its pacing takes no time
+    HANDLE scanner = CreateFileA(kInstalledCopy, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(scanner, INVALID_HANDLE_VALUE) << GetLastError();
     {
         Installer run;
         MessageBoxSeen box = Remove(run, kInstalledCopy, kFolder);
         ASSERT_TRUE(box.box);
-        EXPECT_EQ(box.text, kSuccess);
-        Process handOver;
-        handOver.handle = WaitForChildProcess(run);
-        ASSERT_TRUE(handOver.handle);
-        // Another program holds the program file open, without delete sharing, for longer
-        // than the hand-over keeps trying.
-        HANDLE held = CreateFileA(kInstalledCopy, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+        EXPECT_EQ(box.text, kIncomplete);
+        Process copy;
+        copy.handle = WaitForChildProcess(run, 0);
         AnswerMessageBox(box.box);
         EXPECT_EQ(WaitForExit(run), 0u);
-        EXPECT_EQ(WaitForExit(handOver.handle), 0u);
-        CloseHandle(held);
+        if (copy.handle) EXPECT_NE(WaitForExit(copy.handle), STILL_ACTIVE);
     }
+    CloseHandle(scanner);
     EXPECT_EQ(FolderEntries(kFolder), std::vector<std::string>{"QBinstaller100.exe"});
     EXPECT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "kept for a later removal";
 
-    // The staged copy's removal finds the program file that is left, deletes it and says so.
+    // With the scanner gone, the next removal from the installed copy finishes; while its box
+    // shows, no other program can open the program file.
     Installer run;
-    MessageBoxSeen box = Remove(run, QB_TEST_BUILD_EXE, kStaging);
+    MessageBoxSeen box = Remove(run, kInstalledCopy, kFolder);
     ASSERT_TRUE(box.box);
     EXPECT_EQ(box.text, kSuccess);
-    EXPECT_FALSE(WaitForChildProcess(run, 0)) << "no hand-over from another copy";
+    Process handOver;
+    handOver.handle = WaitForChildProcess(run);
+    ASSERT_TRUE(handOver.handle);
+    HANDLE late = CreateFileA(kInstalledCopy, GENERIC_READ, kShareAllForTest, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(late, INVALID_HANDLE_VALUE) << "another program opened the program file after the success box";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (late != INVALID_HANDLE_VALUE) CloseHandle(late);
     AnswerMessageBox(box.box);
     EXPECT_EQ(WaitForExit(run), 0u);
+    EXPECT_EQ(WaitForExit(handOver.handle), 0u);
     EXPECT_FALSE(FolderExists(kFolder));
     EXPECT_FALSE(FileExists(kRecord));
     EXPECT_EQ(ReadFileBytes(kStagedCopy), ReadFileBytes(QB_PRODUCT_EXE));

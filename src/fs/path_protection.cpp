@@ -1,0 +1,113 @@
+#include "fs/path_protection.h"
+
+#include "fs/known_folders.h"
+#include "fs/protection.h"
+
+namespace {
+
+// Level `level` of the held folder lies in a known place, or can't be compared with them.
+bool LiesInKnownPlace(const HeldFolder& held, int level) {
+    DynString text;
+    if (!HeldLevelText(held, level, text)) return true;
+    // The held levels down to that one, as if it were the folder: they stay the held folder's.
+    HeldFolder upTo = held;
+    upTo.path = text;
+    upTo.count = level + 1;
+    upTo.exists = true;
+    upTo.identity = held.identities[level];
+    return IsKnownFolder(text, upTo);
+}
+
+void Keep(AccessChanges& changes, HANDLE object, PSECURITY_DESCRIPTOR before, SECURITY_INFORMATION what) {
+    changes.objects[changes.count] = object;
+    changes.before[changes.count] = before;
+    changes.what[changes.count] = what;
+    ++changes.count;
+}
+
+// Puts back and lets go of the changes from `from` on, the last first.
+void PutBackFrom(AccessChanges& changes, int from) {
+    while (changes.count > from) {
+        --changes.count;
+        PutDescriptorBack(changes.objects[changes.count], changes.before[changes.count], changes.what[changes.count]);
+        CloseHandle(changes.objects[changes.count]);
+        LocalFree(changes.before[changes.count]);
+    }
+}
+
+// Takes `rights` from everyone else on held level `level`, a level of someone trusted that
+// lies in no known place, and reads it back through the held handle.
+bool ProtectLevel(const HeldFolder& held, int level, ACCESS_MASK rights, AccessChanges& changes) {
+    DWORD buffer[32];
+    PSID user = ProcessUserSid(buffer);
+    HANDLE changing = OpenHeldLevel(held, level, READ_CONTROL | WRITE_DAC);
+    PSECURITY_DESCRIPTOR before = changing != INVALID_HANDLE_VALUE ? DescriptorOf(changing) : nullptr;
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    bool changed = false;
+    if (before && IsTrustedOwner(before, user) && !LiesInKnownPlace(held, level)) {
+        wanted = WithoutOthersRights(before, user, rights);
+        changed = wanted && SecurityChange(changing, DACL_SECURITY_INFORMATION, wanted);
+    }
+    LocalFree(wanted);
+    if (changed) {
+        Keep(changes, changing, before, DACL_SECURITY_INFORMATION);
+    } else {
+        LocalFree(before);
+        if (changing != INVALID_HANDLE_VALUE) CloseHandle(changing);
+    }
+    return changed && !OthersHoldOn(held.levels[level], rights);
+}
+
+}  // namespace
+
+bool OnlyTrustedMayReplacePath(const HeldFolder& held) {
+    for (int i = 0; i < held.count; ++i) {
+        // The root can't be renamed; every level below it can, and every level above another
+        // holds that one.
+        ACCESS_MASK rights = (i > 0 ? kReplaceRights : 0) | (i < held.count - 1 ? kReplaceEntriesRights : 0);
+        if (rights && OthersHoldOn(held.levels[i], rights)) return false;
+    }
+    return held.count > 0;
+}
+
+bool ProtectPathAbove(const HeldFolder& held, AccessChanges& changes) {
+    // The levels above the folder: every held one but the folder itself, when it is there.
+    const int above = held.exists ? held.count - 1 : held.count;
+    if (above == 0) return true;
+    // The root can't be changed: the product is installed below it only when no one else may
+    // take what it holds.
+    if (OthersHoldOn(held.levels[0], kReplaceEntriesRights)) return false;
+    const int from = changes.count;
+    for (int i = 1; i < above; ++i) {
+        const ACCESS_MASK rights = kReplaceRights | kReplaceEntriesRights;
+        if (OthersHoldOn(held.levels[i], rights) && !ProtectLevel(held, i, rights, changes)) {
+            PutBackFrom(changes, from);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TakeOverHeldFolder(const HeldFolder& held, AccessChanges& changes) {
+    HANDLE changing = OpenHeldFolder(held, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
+    PSECURITY_DESCRIPTOR before = changing != INVALID_HANDLE_VALUE ? DescriptorOf(changing) : nullptr;
+    if (!before) {
+        if (changing != INVALID_HANDLE_VALUE) CloseHandle(changing);
+        return false;
+    }
+    const int from = changes.count;
+    Keep(changes, changing, before, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION);
+    if (ProtectFolderFoundThere(changing)) return true;
+    PutBackFrom(changes, from);
+    return false;
+}
+
+void PutAccessBack(AccessChanges& changes) { PutBackFrom(changes, 0); }
+
+void KeepAccessChanges(AccessChanges& changes) {
+    for (int i = 0; i < changes.count; ++i) {
+        CloseHandle(changes.objects[i]);
+        LocalFree(changes.before[i]);
+    }
+    changes.count = 0;
+}
