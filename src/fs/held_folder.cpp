@@ -427,18 +427,17 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name) {
 
 namespace {
 
-// Calls visit(entry) for every entry of the held folder, listed through the handle that holds
-// it, a batch at a time, until visit says false. False when the folder could not be listed to
+// Calls visit(entry) for every entry of the folder open on `listed`, a batch at a time, until
+// visit says false. False when the folder could not be listed to
 // the end (an error is recorded then) or visit stopped it.
 template <typename Visit>
-bool ForEachEntry(ErrorState& error, const HeldFolder& held, Visit visit) {
+bool ForEachEntry(ErrorState& error, HANDLE listed, Visit visit) {
     const DWORD kListSize = 16384;
     void* list = malloc(kListSize);
     if (!list) {
         RecordError(error, 7);
         return false;
     }
-    HANDLE listed = held.levels[held.count - 1];
     FILE_INFO_BY_HANDLE_CLASS batch = FileIdBothDirectoryRestartInfo;
     bool going = true, listedAll = false;
     while (going) {
@@ -470,7 +469,7 @@ void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char*
     wchar_t folder[kMaxWide];
     DWORD length = 0;
     if (!HeldFolderPath(held, folder, &length)) return;
-    ForEachEntry(error, held, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
+    ForEachEntry(error, held.levels[held.count - 1], [&](const FILE_ID_BOTH_DIR_INFO& entry) {
         int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
         FileIdentity identity = {held.identity.volume, static_cast<DWORD>(entry.FileId.HighPart),
                                  static_cast<DWORD>(entry.FileId.LowPart)};
@@ -482,12 +481,16 @@ void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char*
 }
 
 bool HoldsOnlyNames(const HeldFolder& held, const char* const* names, int count) {
-    if (!held.exists) return false;
+    // Listed through a handle of its own: a listing through one handle may be read once only.
+    HANDLE listed = OpenHeldFolder(held, FILE_LIST_DIRECTORY);
+    if (listed == INVALID_HANDLE_VALUE) return false;
     ErrorState ignored = {};
-    return ForEachEntry(ignored, held, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
+    bool only = ForEachEntry(ignored, listed, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
         int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
         return IsDotsEntry(entry.FileName, n) || IsKept(entry.FileName, n, names, count);
     });
+    CloseHandle(listed);
+    return only;
 }
 
 void RemoveHeldFolder(ErrorState& error, HeldFolder& held) {

@@ -136,7 +136,11 @@ static NextStep HandleFailure(HWND dialog, ErrorState& error, RunHolds& holds) {
 // (another program's folder is not the install's to change).
 static bool MayTakeOver(const DynString& folder, const HeldFolder& held) {
     return ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) == RemoveWholeFolder &&
-           !IsKnownFolder(folder, held) && HoldsOnlyNames(held, kProductFileNames, kProductFileCount);
+           !IsKnownFolder(folder, held);
+}
+
+static bool HoldsOnlyProductFiles(const HeldFolder& held) {
+    return HoldsOnlyNames(held, kProductFileNames, kProductFileCount);
 }
 
 static bool NeedsTakingOver(const HeldFolder& held) {
@@ -145,7 +149,7 @@ static bool NeedsTakingOver(const HeldFolder& held) {
 
 // Judged before anything is made: a folder found there is one the install may use.
 static bool MayUseFolderFoundThere(const DynString& folder, const HeldFolder& held) {
-    return !NeedsTakingOver(held) || MayTakeOver(folder, held);
+    return !NeedsTakingOver(held) || (MayTakeOver(folder, held) && HoldsOnlyProductFiles(held));
 }
 
 // Once the record names the folder: a folder found there that needs it is taken over, and what
@@ -154,8 +158,7 @@ static bool MayUseFolderFoundThere(const DynString& folder, const HeldFolder& he
 static bool TakeOverFoundFolder(const DynString& folder, RunHolds& holds) {
     const HeldFolder& held = holds.folder;
     if (!NeedsTakingOver(held)) return true;
-    return MayTakeOver(folder, held) && TakeOverHeldFolder(held, holds.access) &&
-           HoldsOnlyNames(held, kProductFileNames, kProductFileCount);
+    return MayTakeOver(folder, held) && TakeOverHeldFolder(held, holds.access) && HoldsOnlyProductFiles(held);
 }
 
 // Whether anything at all has the path's name.

@@ -276,3 +276,111 @@ TEST_F(Protection, TheRuleReadsTheObjectThroughItsHandle) {
     EXPECT_FALSE(IsTrustedObject(held));
     CloseHandle(held);
 }
+
+namespace {
+
+// A folder made directly under a drive's root on Windows, as the root hands its entries down:
+// Authenticated Users may modify it, which includes deleting or renaming it.
+const char kBelowTheRoot[] =
+    "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;OICIID;0x1301bf;;;AU)";
+// A drive's root on Windows: Authenticated Users may add folders to it, and pass on "Modify"
+// to what is made inside, but may delete nothing it holds.
+const char kDriveRoot[] = "O:SYD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;;0x4;;;AU)"
+                          "(A;OICIIO;SDGXGWGR;;;AU)";
+
+}  // namespace
+
+// Who may take a folder's place on the path to the product: on the folder itself, by deleting or
+// renaming it or by changing who may; on the folder above it, by deleting or renaming what it
+// holds or by changing who may. An owner other than a trusted one may always change who may.
+TEST(PathRule, OthersMayTakeAFoldersPlaceOnlyThroughTheseRights) {
+    const std::string me = ThisUser();
+    ASSERT_NE(me, "?");
+    const std::string base = "O:BAD:(A;;FA;;;SY)";  // then one more entry
+    const struct {
+        const char* what;
+        std::string sddl;
+        bool onTheFolder;  // others may replace the folder itself
+        bool onItsEntries; // others may replace what it holds
+    } cases[] = {
+        {"a folder made below the root", kBelowTheRoot, true, false},
+        {"the drive's root", kDriveRoot, false, false},
+        {"the install folder's own protection", "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", false,
+         false},
+        {"this Wine's report of a folder anyone may write",
+         "O:" + me + "D:(A;;FA;;;SY)(A;;FA;;;" + me + ")(A;;0x1301ff;;;WD)", true, true},
+        {"Everyone: full control", base + "(A;;FA;;;WD)", true, true},
+        {"Users: delete", base + "(A;;SD;;;BU)", true, false},
+        {"Users: delete what it holds", base + "(A;;0x40;;;BU)", false, true},
+        {"Users: change permissions", base + "(A;;WD;;;BU)", true, true},
+        {"Users: take ownership", base + "(A;;WO;;;BU)", true, true},
+        {"another user: generic all", base + "(A;;GA;;;" + std::string(kOtherUser) + ")", true, true},
+        {"Users: generic write (no delete in it)", base + "(A;;GW;;;BU)", false, false},
+        {"Users: write and add, no delete", base + "(A;;0x1200af;;;BU)", false, false},
+        {"Everyone: full control for what is made inside only", base + "(A;OICIIO;FA;;;WD)", false, false},
+        {"Everyone denied", base + "(D;;FA;;;WD)", false, false},
+        {"this user: full control", base + "(A;;FA;;;" + me + ")", false, false},
+        {"TrustedInstaller: full control", base + "(A;;FA;;;" + std::string(kTrustedInstaller) + ")", false, false},
+        {"another owner", "O:" + std::string(kOtherUser) + "D:(A;;FA;;;SY)", true, true},
+        {"no owner", "D:(A;;FA;;;SY)", true, true},
+        {"no DACL", "O:BA", true, true},
+    };
+    PSID user = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidA(me.c_str(), &user));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PSECURITY_DESCRIPTOR descriptor = FromText(c.sddl);
+        ASSERT_TRUE(descriptor) << c.sddl;
+        EXPECT_EQ(OthersHold(descriptor, user, kReplaceRights), c.onTheFolder) << c.sddl;
+        EXPECT_EQ(OthersHold(descriptor, user, kReplaceEntriesRights), c.onItsEntries) << c.sddl;
+        LocalFree(descriptor);
+    }
+    LocalFree(user);
+    EXPECT_TRUE(OthersHold(nullptr, nullptr, kReplaceRights)) << "a descriptor that can't be read";
+}
+
+// A level that lets others replace it loses exactly those rights for them: everything else they
+// had stays, what their entries pass on to what is made inside stays, and the entries of the
+// trusted and every denial stay as they were. The DACL is protected, its inherited entries its
+// own, so that nothing from above gives the rights back.
+TEST(PathRule, ALevelLosesExactlyTheRightsThatLetOthersReplaceIt) {
+    const std::string me = ThisUser();
+    const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    const ACCESS_MASK rights = kReplaceRights | kReplaceEntriesRights;
+    const ACCESS_MASK modify = 0x1301bf, readExecute = 0x1200a9;
+    const struct {
+        const char* what;
+        std::string sddl;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"a folder made below the root", kBelowTheRoot,
+         {Allowed(inherit, FILE_ALL_ACCESS, kAdministrators), Allowed(inherit, FILE_ALL_ACCESS, kSystem),
+          Allowed(inherit, readExecute, kUsers), Allowed(0, modify & ~DELETE, "S-1-5-11"),
+          Allowed(inherit | INHERIT_ONLY_ACE, modify, "S-1-5-11")}},
+        {"Everyone: generic all, here only", "O:BAD:(A;;FA;;;SY)(A;;GA;;;WD)",
+         {Allowed(0, FILE_ALL_ACCESS, kSystem), Allowed(0, FILE_ALL_ACCESS & ~rights, "S-1-1-0")}},
+        {"nothing but the rights taken", "O:BAD:(A;;FA;;;SY)(A;OI;SDWDWO;;;BU)",
+         {Allowed(0, FILE_ALL_ACCESS, kSystem), Allowed(OBJECT_INHERIT_ACE | INHERIT_ONLY_ACE, DELETE | WRITE_DAC | WRITE_OWNER, kUsers)}},
+        {"the trusted and the denials keep theirs", "O:BAD:(D;ID;SD;;;WD)(A;OICIID;FA;;;" + me + ")(A;;0x40;;;BU)",
+         {"1 0x0 0x10000 S-1-1-0", Allowed(inherit, FILE_ALL_ACCESS, me.c_str())}},
+    };
+    PSID user = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidA(me.c_str(), &user));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PSECURITY_DESCRIPTOR descriptor = FromText(c.sddl);
+        ASSERT_TRUE(descriptor) << c.sddl;
+        PSECURITY_DESCRIPTOR changed = WithoutOthersRights(descriptor, user, rights);
+        ASSERT_TRUE(changed);
+        Dacl dacl = ReadDacl(changed);
+        EXPECT_EQ(dacl.entries, c.entries);
+        EXPECT_TRUE(dacl.isProtected);
+        EXPECT_FALSE(dacl.hasOwner) << "the owner stays as it is";
+        LocalFree(changed);
+        LocalFree(descriptor);
+    }
+    PSECURITY_DESCRIPTOR none = FromText("O:BA");
+    EXPECT_EQ(WithoutOthersRights(none, user, rights), nullptr) << "no DACL to change";
+    LocalFree(none);
+    LocalFree(user);
+}

@@ -2,20 +2,31 @@
 // real files in the sandbox; its message boxes are answered and recorded.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <initguid.h>
+#include <knownfolders.h>
+
+#include "fs/file_identity.h"
 #include "fs/file_services.h"
+#include "fs/known_folders.h"
 #include "fs/protection.h"
+#include "fs/system_call.h"
 #include "install/install_status_dialog.h"
 #include "install/run_install.h"
 #include "run/globals.h"
 #include "support/inprocess.h"
 #include "support/sandbox.h"
+#include "support/stored_access.h"
 #include "ui/message.h"
+#include "uninstall/run_uninstall.h"
 
 namespace {
 
@@ -811,5 +822,307 @@ TEST_F(Install, UnderWow64TheSystemFolderIsTheOneItsNameMeans) {
         RemoveTree(c.other);
         if (c.installed != kInstalled) RemoveTree(c.installed);
         if (c.record != kRecord) RemoveTree(c.record);
+    }
+}
+
+namespace {
+
+// Access lists as Windows keeps them (see StoredAccess): the drive's root, and a folder made
+// directly below it, which the root lets Authenticated Users modify, and so delete or rename.
+const char kWindowsRoot[] = "O:SYD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;;0x4;;;AU)"
+                            "(A;OICIIO;SDGXGWGR;;;AU)";
+const char kBelowTheRoot[] =
+    "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;OICIID;0x1301bf;;;AU)";
+const char kOtherUser[] = "S-1-5-21-1111111111-2222222222-3333333333-1104";
+const ACCESS_MASK kPathRights = kReplaceRights | kReplaceEntriesRights;
+
+bool OthersMayReplace(const std::string& sddl, ACCESS_MASK rights) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return true;
+    DWORD buffer[32];
+    bool others = OthersHold(descriptor, ProcessUserSid(buffer), rights);
+    LocalFree(descriptor);
+    return others;
+}
+
+// What a descriptor gives Authenticated Users on the object itself.
+ACCESS_MASK AuthenticatedUsersHere(const std::string& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ACCESS_MASK given = 0;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !dacl)
+        return 0;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* entry = nullptr;
+        if (GetAce(dacl, i, reinterpret_cast<void**>(&entry)) && entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            !(entry->Header.AceFlags & INHERIT_ONLY_ACE) && IsWellKnownSid(&entry->SidStart, WinAuthenticatedUserSid))
+            given |= entry->Mask;
+    }
+    LocalFree(descriptor);
+    return given;
+}
+
+}  // namespace
+
+// After an elevated install says it succeeded, no one but the owner, Administrators and SYSTEM
+// may rename or replace the folder through any level of its path: a level that lets others
+// loses exactly those rights for them (they still read it and add their own files), and the
+// removal then takes the folder whole. When that can't be done (a level someone else owns, a
+// root that lets others delete what it holds, a level that won't take the change), the install
+// is refused before anything is made; a run that fails later puts the levels back as they were.
+TEST_F(Install, NoOneElseMayReplaceTheFolderThroughALevelAboveIt) {
+    const std::string trustedLevel = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+    enum Then { kNothing, kRecordHeld, kStagedFileMissing };
+    const struct {
+        const char* what;
+        std::string root, level;  // c:\ and c:\zarvo
+        bool refuseChanges;
+        Then then;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a folder below the root as Windows makes it", kWindowsRoot, kBelowTheRoot, false, kNothing, {kSuccess}},
+        {"a level no one else may replace", kWindowsRoot, trustedLevel, false, kNothing, {kSuccess}},
+        {"a level another user owns", kWindowsRoot, std::string("O:") + kOtherUser + (kBelowTheRoot + 4), false,
+         kNothing, {kFolderDepth}},
+        {"a root that lets others delete what it holds", std::string(kWindowsRoot) + "(A;;0x40;;;AU)", trustedLevel,
+         false, kNothing, {kFolderDepth}},
+        {"a level that won't take the change", kWindowsRoot, kBelowTheRoot, true, kNothing, {kFolderDepth}},
+        {"then the record held by another program", kWindowsRoot, kBelowTheRoot, false, kRecordHeld,
+         {"Error 1000  52: please call 80-71ZARVO for tech support"}},
+        {"then a staged file missing", kWindowsRoot, kBelowTheRoot, false, kStagedFileMissing,
+         {kSomeProblem, kFreeSupport}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        StoredAccess stored;
+        ASSERT_TRUE(stored.Set("c:\\", c.root));
+        ASSERT_TRUE(stored.Set("c:\\zarvo", c.level));
+        stored.refuseChanges = c.refuseChanges;
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (c.then == kRecordHeld) {
+            WriteFileBytes(kRecord, "");
+            holder = CreateFileA(kRecord, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        }
+        if (c.then == kStagedFileMissing) RemoveTree(std::string(kStaging) + "\\qb.exe");
+        ElevationQuery = Elevated;
+        Outcome run = PressOk();
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        EXPECT_EQ(BoxTexts(run.boxes), c.boxes);
+        if (c.boxes[0] == kSuccess) {
+            ExpectInstalled(kInstalled);
+            const std::string level = stored.Get("c:\\zarvo");
+            EXPECT_FALSE(OthersMayReplace(level, kPathRights)) << level;
+            if (c.level == kBelowTheRoot)
+                EXPECT_EQ(AuthenticatedUsersHere(level), 0x1301bfu & ~DELETE) << "everything else stays: " << level;
+            else
+                EXPECT_EQ(level, c.level) << "a level no one else may replace is left as it is";
+            // The removal now takes the folder whole: no one else may have put it there.
+            ErrorState error = {};
+            DynString folder;
+            EXPECT_EQ(PlanRemoval(error, folder), RemoveWholeFolder);
+        } else {
+            EXPECT_EQ(stored.Get("c:\\zarvo"), StoredAccess::Normal(c.level)) << "put back as it was";
+            if (c.then == kNothing) {
+                EXPECT_FALSE(FolderExists(kInstalled)) << "nothing made";
+                EXPECT_FALSE(FileExists(kRecord));
+            }
+        }
+        ElevationQuery = realElevation;
+    }
+}
+
+// Not elevated, the install changes no permission: a removal then takes only the product's
+// files from a folder whose path others may change.
+TEST_F(Install, ARunThatIsNotElevatedChangesNoLevel) {
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+    ElevationQuery = NotElevated;
+    Outcome run = PressOk();
+    EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
+    EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot);
+    ErrorState error = {};
+    DynString folder;
+    EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly);
+}
+
+bool IsProductName(const std::string& name) {
+    return std::find(kProductFiles, kProductFiles + 5, name) != kProductFiles + 5;
+}
+
+// A folder found there that anyone may change is taken over by an elevated install only when it
+// is the product's alone: with anything in it but the product's files (another user's file, a
+// folder), the install is refused before anything is made, since a removal would then sweep
+// them with it. It is taken over only once the record names it, and looked at again then: a run
+// that fails after, or finds something new in it, gives it back its permissions. Not elevated,
+// the install changes no permission, and the removal takes only the product's files from it.
+TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
+    const std::string openToAll = "D:(A;OICI;FA;;;WD)";
+    const std::string letter = std::string(kInstalled) + "\\letter.txt";
+    enum Then { kNothing, kRecordHeld, kFileAddedOnceJudged };
+    const struct {
+        const char* what;
+        bool elevated;
+        std::vector<const char*> inside;  // files there before the run ("docs\\" a folder)
+        Then then;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"another user's file in it", true, {"letter.txt"}, kNothing, {kFolderDepth}},
+        {"a folder in it", true, {"docs\\"}, kNothing, {kFolderDepth}},
+        {"another user's file in it, not elevated", false, {"letter.txt"}, kNothing, {kSuccess}},
+        {"an earlier install's files in it", true, {"qb.exe", "QBmanual100.txt"}, kNothing, {kSuccess}},
+        {"empty, then the record held by another program", true, {}, kRecordHeld,
+         {"Error 1000  52: please call 80-71ZARVO for tech support"}},
+        {"empty, then a file added once it was judged", true, {}, kFileAddedOnceJudged, {kFolderDepth}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        MakeFolders(kInstalled);
+        CanarySet canaries;
+        for (const char* name : c.inside) {
+            const std::string path = std::string(kInstalled) + "\\" + name;
+            if (path.back() == '\\') MakeFolders(path.substr(0, path.size() - 1));
+            else if (IsProductName(name)) WriteFileBytes(path, "an earlier install's");
+            else canaries.Plant(path);
+        }
+        SetDaclText(kInstalled, openToAll);
+        const std::string before = DaclText(kInstalled);
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (c.then == kRecordHeld) {
+            WriteFileBytes(kRecord, "");
+            holder = CreateFileA(kRecord, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        }
+        ElevationQuery = c.elevated ? Elevated : NotElevated;
+        Outcome run = PressOk(c.then == kFileAddedOnceJudged ? When("making dir", [&] { canaries.Plant(letter); })
+                                                             : nullptr);
+        ElevationQuery = realElevation;
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        EXPECT_EQ(BoxTexts(run.boxes), c.boxes);
+        if (c.boxes[0] == kSuccess && c.elevated) {
+            EXPECT_TRUE(OnlyOwnerAndAdministratorsMayChange(kInstalled)) << "taken over";
+        } else {
+            EXPECT_EQ(DaclText(kInstalled), before) << "its permissions as they were";
+        }
+        if (c.boxes[0] == kFolderDepth) {
+            EXPECT_EQ(ReadFileBytes(kRecord), "") << "no record names it";
+            EXPECT_EQ(FolderEntries(kStaging), Names(0, 5)) << "nothing copied or deleted";
+        }
+        if (!c.elevated) {
+            ErrorState error = {};
+            DynString folder;
+            EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly) << "its other files stay";
+        }
+        canaries.ExpectIntact();
+    }
+}
+
+namespace {
+
+// The known folders as the system names them, but Public, which the test names.
+KnownFolderPathFn gRealKnownFolders;
+HRESULT WINAPI PublicInZarvo(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) {
+    if (!IsEqualGUID(id, FOLDERID_Public)) return gRealKnownFolders(id, flags, token, path);
+    const wchar_t folder[] = L"c:\\zarvo\\public";
+    *path = static_cast<PWSTR>(CoTaskMemAlloc(sizeof folder));
+    lstrcpyW(*path, folder);
+    return S_OK;
+}
+
+}  // namespace
+
+// A folder that is not the product's alone (a drive's root, a known folder) is never taken over,
+// even empty: when anyone may change it, an elevated install refuses it. This Wine shows every
+// root and known folder as trusted, so their access lists are Windows' here (StoredAccess).
+TEST_F(Install, ARootOrAKnownFolderThatAnyoneMayChangeIsRefused) {
+    const std::string openToAll = "O:BAD:(A;OICI;FA;;;WD)";
+    const struct {
+        const char* what;
+        const char* tail;
+        const char* folder;
+    } cases[] = {
+        {"a drive's root", "t:", "t:\\"},
+        {"a known folder", "c:\\zarvo\\public", "c:\\zarvo\\public"},
+    };
+    gRealKnownFolders = KnownFolderQuery;
+    KnownFolderQuery = PublicInZarvo;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        MakeFolders("c:\\zarvo\\public");
+        ASSERT_TRUE(FolderEntries(c.folder).empty()) << "the precondition: nothing in it";
+        StoredAccess stored;
+        ASSERT_TRUE(stored.Set(c.folder, openToAll));
+        SetTail(c.tail);
+        ElevationQuery = Elevated;
+        Outcome run = PressOk();
+        ElevationQuery = realElevation;
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+        EXPECT_EQ(stored.Get(c.folder), openToAll) << "its permissions as they were";
+        EXPECT_TRUE(FolderEntries(c.folder).empty()) << "nothing installed";
+        EXPECT_FALSE(FileExists(kRecord));
+    }
+    KnownFolderQuery = gRealKnownFolders;
+}
+
+namespace {
+
+// Someone who makes a second name for the copy while it is still under its fresh name, in a
+// folder of their own: the copy would then be written where they can read it.
+bool gLinked = false;
+void LinkTheFreshCopy() {
+    if (gLinked) return;
+    WIN32_FIND_DATAA entry;
+    HANDLE found = FindFirstFileA("c:\\zarvo\\quorbel\\~qb*.new", &entry);
+    if (found == INVALID_HANDLE_VALUE) return;
+    FindClose(found);
+    gLinked = true;
+    CreateHardLinkA("c:\\zarvo\\elsewhere\\copy.bin", (std::string("c:\\zarvo\\quorbel\\") + entry.cFileName).c_str(),
+                    nullptr);
+}
+
+// Where a handle's file really is: elsewhere, for the copy under its fresh name.
+DWORD(WINAPI* gRealFinalPath)(HANDLE, LPWSTR, DWORD, DWORD);
+DWORD WINAPI FreshCopyElsewhere(HANDLE file, LPWSTR path, DWORD size, DWORD flags) {
+    DWORD n = gRealFinalPath(file, path, size, flags);
+    if (n == 0 || n >= size || !wcsstr(path, L"\\~qb")) return n;
+    const wchar_t elsewhere[] = L"\\\\?\\C:\\zarvo\\elsewhere\\copy.bin";
+    if (size <= ARRAYSIZE(elsewhere)) return ARRAYSIZE(elsewhere);
+    lstrcpyW(path, elsewhere);
+    return ARRAYSIZE(elsewhere) - 1;
+}
+
+}  // namespace
+
+// A copy is renamed over the product's name only while it has one name and lies directly in the
+// install folder: one with a second name elsewhere, or one whose final path is elsewhere, is
+// never written to and never put in place, and the install ends as when the folder is missing.
+TEST_F(Install, ACopyIsPutInPlaceOnlyWhileItHasOneNameAndLiesInTheFolder) {
+    const struct {
+        const char* what;
+        bool link;  // else its final path is elsewhere
+    } cases[] = {{"a second name made for it", true}, {"its final path elsewhere", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        MakeFolders("c:\\zarvo\\elsewhere");
+        gLinked = false;
+        gRealFinalPath = FinalPathQuery;
+        if (c.link) AfterSystemCall = LinkTheFreshCopy;
+        else FinalPathQuery = FreshCopyElsewhere;
+        Outcome run = PressOk();
+        AfterSystemCall = nullptr;
+        FinalPathQuery = gRealFinalPath;
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+        if (c.link) {
+            EXPECT_TRUE(gLinked);
+            EXPECT_EQ(ReadFileBytes("c:\\zarvo\\elsewhere\\copy.bin"), "") << "nothing written through the other name";
+        }
+        EXPECT_TRUE(FolderEntries(kInstalled).empty()) << "nothing put in place";
+        EXPECT_EQ(FolderEntries(kStaging), Names(0, 5));
     }
 }

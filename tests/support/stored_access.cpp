@@ -1,0 +1,138 @@
+#include "support/stored_access.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <map>
+
+#include "fs/protection.h"
+
+namespace {
+
+// Folders by identity (volume, index): a folder reached by any spelling or drive is itself.
+struct Identity {
+    DWORD volume, high, low;
+    bool operator<(const Identity& o) const {
+        return volume != o.volume ? volume < o.volume : high != o.high ? high < o.high : low < o.low;
+    }
+};
+std::map<Identity, std::string> gStore;
+StoredAccess* gCurrent = nullptr;
+
+bool KeyOfHandle(HANDLE object, Identity& key) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(object, &info)) return false;
+    key = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+bool KeyOfFolder(const std::string& folder, Identity& key) {
+    HANDLE h = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool known = KeyOfHandle(h, key);
+    CloseHandle(h);
+    return known;
+}
+
+decltype(&GetSecurityInfo) gSystemQuery;
+decltype(&SetKernelObjectSecurity) gSystemChange;
+
+DWORD WINAPI StoredQuery(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID* owner, PSID* group,
+                         PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+    Identity key;
+    auto found = KeyOfHandle(object, key) ? gStore.find(key) : gStore.end();
+    if (found == gStore.end()) return gSystemQuery(object, type, what, owner, group, dacl, sacl, descriptor);
+    PSECURITY_DESCRIPTOR made = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(found->second.c_str(), SDDL_REVISION_1, &made, nullptr))
+        return GetLastError();
+    BOOL present = FALSE, defaulted = FALSE;
+    if (owner) GetSecurityDescriptorOwner(made, owner, &defaulted);
+    if (group) *group = nullptr;
+    if (dacl) GetSecurityDescriptorDacl(made, &present, dacl, &defaulted);
+    if (sacl) *sacl = nullptr;
+    if (descriptor) *descriptor = made;
+    return ERROR_SUCCESS;
+}
+
+BOOL WINAPI StoredChange(HANDLE object, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR given) {
+    Identity key;
+    auto found = KeyOfHandle(object, key) ? gStore.find(key) : gStore.end();
+    if (found == gStore.end()) return gSystemChange(object, what, given);
+    if (gCurrent->refuseChanges) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    PSECURITY_DESCRIPTOR stored = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(found->second.c_str(), SDDL_REVISION_1, &stored, nullptr))
+        return FALSE;
+    // The stored descriptor with what the change names taken from the one given.
+    SECURITY_DESCRIPTOR result;
+    InitializeSecurityDescriptor(&result, SECURITY_DESCRIPTOR_REVISION);
+    PSECURITY_DESCRIPTOR ownerFrom = (what & OWNER_SECURITY_INFORMATION) ? given : stored;
+    PSECURITY_DESCRIPTOR daclFrom = (what & DACL_SECURITY_INFORMATION) ? given : stored;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorOwner(ownerFrom, &owner, &defaulted);
+    GetSecurityDescriptorDacl(daclFrom, &present, &dacl, &defaulted);
+    GetSecurityDescriptorControl(daclFrom, &control, &revision);
+    SetSecurityDescriptorOwner(&result, owner, FALSE);
+    SetSecurityDescriptorDacl(&result, present, dacl, FALSE);
+    SetSecurityDescriptorControl(&result, SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED,
+                                 control & (SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED));
+    char* text = nullptr;
+    BOOL converted = ConvertSecurityDescriptorToStringSecurityDescriptorA(
+        &result, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr);
+    if (converted) found->second = text;
+    LocalFree(text);
+    LocalFree(stored);
+    return converted;
+}
+
+}  // namespace
+
+StoredAccess::StoredAccess() {
+    gStore.clear();
+    gCurrent = this;
+    gSystemQuery = SecurityInfoQuery;
+    gSystemChange = SecurityChange;
+    SecurityInfoQuery = StoredQuery;
+    SecurityChange = StoredChange;
+}
+
+StoredAccess::~StoredAccess() {
+    SecurityInfoQuery = gSystemQuery;
+    SecurityChange = gSystemChange;
+    gStore.clear();
+    gCurrent = nullptr;
+}
+
+bool StoredAccess::Set(const std::string& folder, const std::string& sddl) {
+    Identity key;
+    if (!KeyOfFolder(folder, key)) return false;
+    gStore[key] = sddl;
+    return true;
+}
+
+std::string StoredAccess::Get(const std::string& folder) const {
+    Identity key;
+    auto found = KeyOfFolder(folder, key) ? gStore.find(key) : gStore.end();
+    return found == gStore.end() ? "" : found->second;
+}
+
+std::string StoredAccess::Normal(const std::string& sddl) {
+    PSECURITY_DESCRIPTOR made = nullptr;
+    char* text = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &made, nullptr)) return "?";
+    ConvertSecurityDescriptorToStringSecurityDescriptorA(made, SDDL_REVISION_1,
+                                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
+                                                         nullptr);
+    std::string normal = text ? text : "?";
+    LocalFree(text);
+    LocalFree(made);
+    return normal;
+}
