@@ -21,8 +21,7 @@ const int kProgramIndex = kProductFileCount - 1;
 const char* const kProgram = kProductFileNames[kProgramIndex];
 const DWORD kRetryPause = 200;  // milliseconds between two attempts to delete the program file
 const int kRetryAttempts = 150;  // attempts at it: about 30 seconds
-const DWORD kCopyStartPatience = 60000;  // milliseconds the removal waits for its copy to take over
-const DWORD kCopyStartLook = 50;         // milliseconds of that wait between two looks at messages
+const DWORD kCopyStartLook = 50;  // milliseconds of the removal's wait between two looks at messages
 
 // The copy the hand-over runs from, open without write or delete sharing from before it
 // starts until this process ends, so that nobody swaps it in between.
@@ -229,13 +228,13 @@ bool TakenOver(HANDLE copy) {
     const DWORD start = GetTickCount();
     DWORD waited;
     while ((waited = WaitForInputIdle(copy, kCopyStartLook)) == WAIT_TIMEOUT &&
-           GetTickCount() - start < kCopyStartPatience)
+           GetTickCount() - start < CopyStartPatience)
         PumpOneMessage(0);
     bool idle = waited == 0;
     bool running = WaitForSingleObject(copy, 0) == WAIT_TIMEOUT;
     if (idle && running) return true;
     if (running) TerminateProcess(copy, 1);
-    WaitForSingleObject(copy, kCopyStartPatience);
+    WaitForSingleObject(copy, CopyStartPatience);
     return false;
 }
 
@@ -372,6 +371,7 @@ bool HoldProgramFile(const FileIdentity& image) {
 }  // namespace
 
 HandOverStep BeforeTakingOver = NothingMore;
+DWORD CopyStartPatience = 60000;
 
 bool StartHandOver(const Removal& removal) {
     if (removal.judgement < kProductFilesOnly || !removal.held.exists) return false;

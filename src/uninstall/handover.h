@@ -41,6 +41,9 @@ bool BeginHandOver();
 // moment at which only the removal holds the folder.
 typedef void (*HandOverStep)();
 extern HandOverStep BeforeTakingOver;
+// How long, in milliseconds, the removal waits for its copy to take over: a minute. A test build
+// waits less, to show what a removal says of a copy that never does.
+extern DWORD CopyStartPatience;
 
 // Waits for the removal's process to end, then deletes the program file through the handle
 // that holds it (trying for about 30 seconds, paced through SleepMilliseconds), removes the folder where the judgement allows

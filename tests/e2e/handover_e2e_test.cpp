@@ -350,6 +350,30 @@ TEST_F(HandOverRun, AProgramFileAnotherProgramHoldsIsNeverCalledRemoved) {
     EXPECT_EQ(ReadFileBytes(kStagedCopy), ReadFileBytes(QB_PRODUCT_EXE));
 }
 
+// A copy that has not taken over within the removal's patience is ended before it has done
+// anything, and the removal says it is incomplete, keeping the record for a later one.
+TEST_F(HandOverRun, ACopyThatDoesNotTakeOverInTimeMakesTheRemovalIncomplete) {
+    InstalledByHand(kFolder, QB_TEST_BUILD_EXE);  // it waits 2 s for a copy that stalls
+    {
+        SetEnvironmentVariableA("QB_COPY_STALLS", "2000");
+        Installer run;
+        MessageBoxSeen box = Remove(run, kInstalledCopy, kFolder);
+        SetEnvironmentVariableA("QB_COPY_STALLS", nullptr);
+        ASSERT_TRUE(box.box);
+        EXPECT_EQ(box.text, kIncomplete);
+        Process copy;
+        copy.handle = WaitForChildProcess(run, 0);
+        if (copy.handle) EXPECT_NE(WaitForExit(copy.handle, 0), STILL_ACTIVE) << "the copy was ended";
+        AnswerMessageBox(box.box);
+        EXPECT_EQ(WaitForExit(run), 0u);
+    }
+    EXPECT_EQ(FolderEntries(kFolder), std::vector<std::string>{"QBinstaller100.exe"});
+    EXPECT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "kept for a later removal";
+    RemoveAndHandOver();
+    EXPECT_FALSE(FolderExists(kFolder));
+    EXPECT_FALSE(FileExists(kRecord));
+}
+
 // Only the removal's own process makes the program a hand-over: with the variable naming
 // anything else, the program runs as usual and deletes nothing, and a removal from the
 // installed copy still hands over and finishes.

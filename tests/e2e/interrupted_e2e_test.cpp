@@ -110,6 +110,14 @@ protected:
         ExpectNothingOfTheProduct();
     }
 
+    // Whether another program could open the record now, as asked; it closes it at once.
+    bool OpensMeanwhile(DWORD access, DWORD share) {
+        HANDLE other = CreateFileA(kRecord, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (other == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(other);
+        return true;
+    }
+
     CanarySet canaries;
 };
 
@@ -158,6 +166,8 @@ TEST_F(InterruptedRun, AnInstallDuringARemovalIsRefusedAndTheRemovalEndsTrue) {
 
     InstallThroughTheDialogs("", "Error 1000  52: please call 80-71ZARVO for tech support");
     EXPECT_FALSE(FileExists("c:\\zarvo\\quorbel\\qb.exe")) << "the install copied";
+    // Nor can any other program write it, however much it shares.
+    EXPECT_FALSE(OpensMeanwhile(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
     // A second removal meanwhile can't judge what the first holds: it deletes nothing, and
     // says so.
     EXPECT_EQ(RemoveThroughTheDialogs(), kIncomplete);
@@ -189,6 +199,8 @@ TEST_F(InterruptedRun, ARemovalDuringAnInstallDeletesNothingAndTheInstallEndsTru
             Installer install;
             ASSERT_TRUE(RunUntil(install, step, true)) << "it never came there";
             EXPECT_EQ(RemoveThroughTheDialogs(), kIncomplete);
+            // Nor can any other program read it meanwhile, however much it shares.
+            EXPECT_FALSE(OpensMeanwhile(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
             GoOn(install);
             MessageBoxSeen box = WaitForMessageBox(install);
             ASSERT_TRUE(box.box);

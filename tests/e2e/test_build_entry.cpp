@@ -2,12 +2,15 @@
 // code and entry, with the pauses it asks for not waited (its pacing and the hand-over's
 // retries take no time), and a hand-over's copy that, just before it takes over, gives its
 // removal a second to go on and then opens the recorded folder for delete, as any other
-// program could; that handle stays open until the copy's process ends. Started with the variable
+// program could; that handle stays open until the copy's process ends. With the variable
+// QB_COPY_STALLS (milliseconds), a removal waits that long for its copy, and the copy, which
+// inherits the variable, never takes over. Started with the variable
 // QB_STOP_WHEN, it stops right after the file call that makes that condition true (see
 // StartStoppingAt), as a power cut could stop it there: it sets the event
 // "qb-stopped-<process id>" and waits for "qb-go-<process id>", which the test sets or not.
 #include <windows.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "base/product.h"
@@ -23,6 +26,8 @@ extern "C" void WINAPI ProcessEntry();
 namespace {
 
 void NoPause(DWORD) {}
+
+void Stall() { Sleep(INFINITE); }
 
 void OpenTheFolderForDelete() {
     Sleep(1000);
@@ -67,6 +72,12 @@ void StopWhenDue() {
 extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WINAPI TestBuildEntry() {
     Pause = NoPause;
     BeforeTakingOver = OpenTheFolderForDelete;
+    char stalls[16];
+    DWORD length = GetEnvironmentVariableA("QB_COPY_STALLS", stalls, sizeof stalls);
+    if (length > 0 && length < sizeof stalls) {
+        CopyStartPatience = static_cast<DWORD>(atoi(stalls));
+        BeforeTakingOver = Stall;
+    }
     DWORD n = GetEnvironmentVariableA("QB_STOP_WHEN", gStopWhen, sizeof gStopWhen);
     if (n == 0 || n >= sizeof gStopWhen) gStopWhen[0] = 0;
     SetEnvironmentVariableA("QB_STOP_WHEN", nullptr);  // no process it starts stops

@@ -8,6 +8,7 @@
 #include "fs/error_state.h"
 #include "fs/known_folders.h"
 #include "removal_fixture.h"
+#include "support/stored_access.h"
 #include "uninstall/removal_scope.h"
 
 using namespace removal;
@@ -302,14 +303,19 @@ TEST_F(RemovalSafety, PressesDuringTheRemovalChangeNothing) {
     EXPECT_EQ(UninstallingDialog(), nullptr);
 }
 
+// Whoever may change the record or the folder, or rename a level of the folder's path (and so
+// put someone else's folder in the product's place), could have put there what the removal
+// would sweep: it then takes the product's files by name and nothing else.
 TEST_F(RemovalSafety, ARecordOrFolderThatOthersMayChangeLosesTheProductFilesAndNothingElse) {
+    enum Open { kRecordOpen, kFolderOpen, kLevelOpen, kLevelAsWindowsMakesIt };
     const struct {
         const char* what;
-        bool recordOpen;  // everyone may change it
-        bool folderOpen;
+        Open open;  // what everyone may change
     } cases[] = {
-        {"a record anyone may change", true, false},
-        {"a folder anyone may change", false, true},
+        {"a record anyone may change", kRecordOpen},
+        {"a folder anyone may change", kFolderOpen},
+        {"a level above the folder anyone may change", kLevelOpen},
+        {"a level made below a drive's root, as Windows protects them", kLevelAsWindowsMakesIt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,8 +326,14 @@ TEST_F(RemovalSafety, ARecordOrFolderThatOthersMayChangeLosesTheProductFilesAndN
         canaries.Plant(std::string(kFolder) + "\\QBmanual100.rtf");
         canaries.Plant("c:\\zarvo\\beside.txt");
         WriteFileBytes(kRecord, "c:\\zarvo\\quorbel\r");
-        if (c.recordOpen) SetDaclText(kRecord, "D:(A;;FA;;;WD)");
-        if (c.folderOpen) SetDaclText(kFolder, "D:(A;OICI;FA;;;WD)");
+        if (c.open == kRecordOpen) SetDaclText(kRecord, "D:(A;;FA;;;WD)");
+        if (c.open == kFolderOpen) SetDaclText(kFolder, "D:(A;OICI;FA;;;WD)");
+        if (c.open == kLevelOpen) SetDaclText("c:\\zarvo", "D:(A;OICI;FA;;;WD)");
+        // Authenticated Users may modify a folder made below the root, and so rename it.
+        StoredAccess stored;
+        if (c.open == kLevelAsWindowsMakesIt)
+            ASSERT_TRUE(stored.Set("c:\\zarvo", "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)"
+                                                "(A;OICIID;0x1301bf;;;AU)"));
         ErrorState error = {};
         DynString folder;
         EXPECT_EQ(ScopeName(PlanRemoval(error, folder)), ScopeName(RemoveProductFilesOnly));
