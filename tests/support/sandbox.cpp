@@ -141,7 +141,12 @@ void SetDaclText(const std::string& path, const std::string& sddl) {
     LocalFree(descriptor);
 }
 
-bool OnlyOwnerAndAdministratorsMayChange(const std::string& path) {
+namespace {
+
+// Whether only the owner, Administrators and SYSTEM are given `rights` (generic rights counted as
+// what they stand for), by entries for the object itself, or, unless hereOnly, for what is made
+// inside too.
+bool OnlyOwnerAndAdministratorsGiven(const std::string& path, ACCESS_MASK rights, bool hereOnly) {
     HANDLE h = CreateFileA(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -151,8 +156,7 @@ bool OnlyOwnerAndAdministratorsMayChange(const std::string& path) {
     DWORD read = GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                                  nullptr, &dacl, nullptr, &descriptor);
     CloseHandle(h);
-    const ACCESS_MASK change = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
-                               FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    GENERIC_MAPPING files = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
     bool only = read == ERROR_SUCCESS && owner && dacl;
     for (DWORD i = 0; only && i < dacl->AceCount; ++i) {
         ACE_HEADER* entry = nullptr;
@@ -161,12 +165,26 @@ bool OnlyOwnerAndAdministratorsMayChange(const std::string& path) {
         else {
             ACCESS_ALLOWED_ACE* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry);
             PSID sid = &allowed->SidStart;
-            only = !(allowed->Mask & change) || EqualSid(sid, owner) ||
+            ACCESS_MASK given = allowed->Mask;
+            MapGenericMask(&given, &files);
+            only = (hereOnly && (entry->AceFlags & INHERIT_ONLY_ACE)) || !(given & rights) || EqualSid(sid, owner) ||
                    IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid);
         }
     }
     LocalFree(descriptor);
     return only;
+}
+
+}  // namespace
+
+bool OnlyOwnerAndAdministratorsMayChange(const std::string& path) {
+    return OnlyOwnerAndAdministratorsGiven(path, FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                                     FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                                     WRITE_OWNER, false);
+}
+
+bool OnlyOwnerAndAdministratorsMay(const std::string& path, ACCESS_MASK rights) {
+    return OnlyOwnerAndAdministratorsGiven(path, rights, true);
 }
 
 void CanarySet::Plant(const std::string& path, DWORD attributes) {

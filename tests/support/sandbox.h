@@ -41,6 +41,9 @@ void SetDaclText(const std::string& path, const std::string& sddl);
 // entry that lets anyone change it (its data or entries, attributes, name, DACL or owner) is for
 // its owner, Administrators or SYSTEM.
 bool OnlyOwnerAndAdministratorsMayChange(const std::string& path);
+// The same for `rights` alone, on the file or folder itself (generic rights count as what they
+// stand for; what an entry passes on to what is made inside does not).
+bool OnlyOwnerAndAdministratorsMay(const std::string& path, ACCESS_MASK rights);
 
 // Files that must come through a run unchanged, byte for byte and attribute for attribute.
 struct CanarySet {
