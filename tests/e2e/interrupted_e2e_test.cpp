@@ -62,20 +62,7 @@ protected:
 
     // The removal of the run after it, the test build started from the staging folder as a
     // person would: its box's text, the run ended with code 0.
-    std::string RemoveThroughTheDialogs() {
-        Installer run;
-        if (!StartInstaller(run, "", kStaging, kTestBuild)) return "not started";
-        HWND welcome = WaitForWindow(run, kWelcome);
-        if (!welcome) return "no welcome dialog";
-        PostClick(welcome, kRemoveButton);
-        HWND uninstaller = WaitForWindow(run, kUninstaller);
-        if (!uninstaller) return "no uninstaller dialog";
-        PostClick(uninstaller, kDestroyButton);
-        MessageBoxSeen box = WaitForMessageBox(run);
-        if (box.box) AnswerMessageBox(box.box);
-        EXPECT_EQ(WaitForExit(run), 0u);
-        return box.box ? box.text : "no box";
-    }
+    std::string RemoveThroughTheDialogs() { return RemoveWith(kTestBuild); }
 
     // Nothing of the product anywhere, nothing else lost.
     void ExpectNothingOfTheProduct() {

@@ -52,20 +52,7 @@ protected:
     }
 
     // Removes with the test build from the staging folder as a person would: its box's text.
-    std::string Remove() {
-        Installer run;
-        if (!StartInstaller(run, "", kStaging, kTestBuild)) return "not started";
-        HWND welcome = WaitForWindow(run, "ZARVO Systems Installer v1.00");
-        if (!welcome) return "no welcome dialog";
-        PostClick(welcome, kRemoveButton);
-        HWND uninstaller = WaitForWindow(run, "Quorbel v1.00 Program Uninstaller");
-        if (!uninstaller) return "no uninstaller dialog";
-        PostClick(uninstaller, kDestroyButton);
-        MessageBoxSeen box = WaitForMessageBox(run);
-        if (box.box) AnswerMessageBox(box.box);
-        EXPECT_EQ(WaitForExit(run), 0u);
-        return box.box ? box.text : "no box";
-    }
+    std::string Remove() { return RemoveWith(kTestBuild); }
 
     // Nothing made: no folder, no record, nothing copied out of the staging folder.
     void ExpectNothingMade() {

@@ -5,6 +5,7 @@
 
 #include "app/welcome_dialog.h"
 #include "install/install_status_dialog.h"
+#include "uninstall/uninstaller_dialog.h"
 #include "support/driver.h"
 #include "support/sandbox.h"
 
@@ -41,5 +42,23 @@ protected:
         ASSERT_EQ(seen.text, box);
         AnswerMessageBox(seen.box);
         ASSERT_EQ(WaitForExit(run), 0u);
+    }
+
+    // Removes as a person would with the installer `exe` started from the staging folder:
+    // "Remove/Uninstall Program and All of Its Components", "OK, Destroy Now", the box answered;
+    // returns the box's text, the run ended with code 0.
+    std::string RemoveWith(const std::string& exe) {
+        Installer run;
+        if (!StartInstaller(run, "", kStaging, exe)) return "not started";
+        HWND welcome = WaitForWindow(run, "ZARVO Systems Installer v1.00");
+        if (!welcome) return "no welcome dialog";
+        PostClick(welcome, kRemoveButton);
+        HWND uninstaller = WaitForWindow(run, "Quorbel v1.00 Program Uninstaller");
+        if (!uninstaller) return "no uninstaller dialog";
+        PostClick(uninstaller, kDestroyButton);
+        MessageBoxSeen box = WaitForMessageBox(run);
+        if (box.box) AnswerMessageBox(box.box);
+        EXPECT_EQ(WaitForExit(run), 0u);
+        return box.box ? box.text : "no box";
     }
 };
