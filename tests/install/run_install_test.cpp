@@ -1021,6 +1021,38 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
     }
 }
 
+// A drive letter mapped onto a folder (a substituted drive, a share of a folder) is the root of
+// the path as it is named, not of the folder's drive: the levels above that folder can still be
+// renamed, and the product with them. An elevated install closes them to others as it closes the
+// levels below, or refuses with nothing made; and the removal takes the folder whole only when
+// no one else may replace any of them.
+TEST_F(Install, ALevelAboveTheFolderAMappedDriveStandsForIsClosedOrTheInstallRefused) {
+    struct Unmap {
+        ~Unmap() { UnmapDrive("x:"); }
+    } unmap;
+    MakeFolders("c:\\zarvo\\shared");
+    MapDrive("x:", "c:\\zarvo\\shared");
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+    SetTail("x:\\quorbel");
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    ErrorState error = {};
+    DynString folder;
+    if (BoxTexts(run.boxes) == std::vector<std::string>{kSuccess}) {
+        EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights))
+            << "anyone may still rename c:\\zarvo, and the product with it: " << stored.Get("c:\\zarvo");
+        EXPECT_EQ(PlanRemoval(error, folder) == RemoveWholeFolder,
+                  !OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights));
+    } else {
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+        EXPECT_FALSE(FolderExists("x:\\quorbel")) << "nothing made";
+        EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot);
+    }
+}
+
 namespace {
 
 // The known folders as the system names them, but Public, which the test names.
