@@ -1021,6 +1021,36 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
     }
 }
 
+// A folder found there that no one else may change is used as it is, whatever it holds. But it
+// got there while a level above it let others rename folders in and out: anyone could have put
+// someone else's folder, with its owner's files, in the product's place before the run. Once
+// the install has closed that level, the removal trusts the path and would sweep the folder
+// whole, its owner's files with it. Such a folder is used only when it holds nothing but the
+// product's files, as one that others may change is; or it stays one that the removal takes only
+// the product's files from.
+TEST_F(Install, AFolderFoundBelowAnOpenLevelIsNotLeftForTheRemovalToSweep) {
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+    MakeFolders(kInstalled);
+    CanarySet canaries;
+    canaries.Plant(std::string(kInstalled) + "\\payroll.xls");
+    ASSERT_TRUE(OnlyOwnerAndAdministratorsMayChange(kInstalled)) << "the precondition: the folder is its owner's";
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    ErrorState error = {};
+    DynString folder;
+    if (BoxTexts(run.boxes) == std::vector<std::string>{kSuccess}) {
+        EXPECT_NE(PlanRemoval(error, folder), RemoveWholeFolder) << "the removal would take payroll.xls with it";
+    } else {
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+        EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "its permissions as they were";
+        EXPECT_FALSE(FileExists(kRecord));
+    }
+    canaries.ExpectIntact();
+}
+
 // A drive letter mapped onto a folder (a substituted drive, a share of a folder) is the root of
 // the path as it is named, not of the folder's drive: the levels above that folder can still be
 // renamed, and the product with them. An elevated install closes them to others as it closes the
