@@ -1051,6 +1051,89 @@ TEST_F(Install, AFolderFoundBelowAnOpenLevelIsNotLeftForTheRemovalToSweep) {
     canaries.ExpectIntact();
 }
 
+namespace {
+
+// The changes of owner the run asks for. On Windows an elevated administrator's default owner is
+// Administrators; this Wine's is a group that no rule trusts, so a change to it is stored as
+// Windows would make it.
+decltype(&SetKernelObjectSecurity) gStoredChange;
+int gOwnerChanges;
+BOOL WINAPI OwnedAsOnWindows(HANDLE object, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR given) {
+    if (!(what & OWNER_SECURITY_INFORMATION)) return gStoredChange(object, what, given);
+    ++gOwnerChanges;
+    PSID owner = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0, size = SECURITY_MAX_SID_SIZE, got = 0;
+    BYTE token[sizeof(TOKEN_OWNER) + SECURITY_MAX_SID_SIZE], administrators[SECURITY_MAX_SID_SIZE];
+    HANDLE process = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &process);
+    GetTokenInformation(process, TokenOwner, token, sizeof token, &got);
+    CloseHandle(process);
+    GetSecurityDescriptorOwner(given, &owner, &defaulted);
+    if (!owner || !EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(token)->Owner))
+        return gStoredChange(object, what, given);
+    CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
+    GetSecurityDescriptorDacl(given, &present, &dacl, &defaulted);
+    GetSecurityDescriptorControl(given, &control, &revision);
+    SECURITY_DESCRIPTOR windows;
+    InitializeSecurityDescriptor(&windows, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&windows, administrators, FALSE);
+    SetSecurityDescriptorDacl(&windows, present, dacl, FALSE);
+    SetSecurityDescriptorControl(&windows, SE_DACL_PROTECTED, control & SE_DACL_PROTECTED);
+    return gStoredChange(object, what, &windows);
+}
+
+}  // namespace
+
+// A folder that another user owns stays theirs to open again: Windows checks rights when a handle
+// is opened, and an owner may always change the permissions, so whoever made it (to swap qb.exe
+// later) can hold a handle with that right from before the takeover and give themselves back
+// every right once the install has said it succeeded. Taking it over protects nothing, and takes
+// someone's folder from them: it is refused, as a level another user owns is. So is one made in
+// the folder's place while the run makes it, which a user who asked for a new folder can't know
+// of. A folder that Administrators own, open to everyone, is still taken over.
+TEST_F(Install, AFolderAnotherUserOwnsIsNotTakenOver) {
+    const std::string theirs = std::string("O:") + kOtherUser + "D:(A;OICI;FA;;;WD)";
+    const struct {
+        const char* what;
+        std::string sddl;
+        bool onceJudged;  // made while the run makes the folder, else before the run
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"another user's, made before the run", theirs, false, {kFolderDepth}},
+        {"another user's, made once the run has judged the folder", theirs, true, {kFolderDepth}},
+        {"Administrators', open to everyone", "O:BAD:(A;OICI;FA;;;WD)", false, {kSuccess}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        StoredAccess stored;
+        gStoredChange = SecurityChange;
+        SecurityChange = OwnedAsOnWindows;
+        gOwnerChanges = 0;
+        auto make = [&] {
+            MakeFolders(kInstalled);
+            SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");  // this Wine then lets it be opened to be changed
+            ASSERT_TRUE(stored.Set(kInstalled, c.sddl));
+        };
+        if (!c.onceJudged) make();
+        ElevationQuery = Elevated;
+        Outcome run = PressOk(c.onceJudged ? When("making dir", make) : nullptr);
+        ElevationQuery = realElevation;
+        EXPECT_EQ(BoxTexts(run.boxes), c.boxes);
+        if (c.boxes[0] == kSuccess) {
+            EXPECT_FALSE(OthersMayReplace(stored.Get(kInstalled), kPathRights)) << "taken over";
+        } else {
+            EXPECT_EQ(gOwnerChanges, 0) << "a takeover of their folder was tried";
+            EXPECT_EQ(stored.Get(kInstalled), StoredAccess::Normal(c.sddl)) << "its permissions as they were";
+            EXPECT_TRUE(FolderEntries(kInstalled).empty()) << "nothing installed";
+            EXPECT_EQ(ReadFileBytes(kRecord), "") << "no record names it";
+        }
+    }
+}
+
 // A drive letter mapped onto a folder (a substituted drive, a share of a folder) is the root of
 // the path as it is named, not of the folder's drive: the levels above that folder can still be
 // renamed, and the product with them. An elevated install closes them to others as it closes the
