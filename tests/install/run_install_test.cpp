@@ -1021,6 +1021,42 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
     }
 }
 
+// A record file found at the record's path gets the record's protection once it is opened; it is
+// one more change of permissions, and a run that then does not succeed puts it back with the
+// others, as it puts back the record's bytes: whoever could write that file before still can.
+TEST_F(Install, ARecordFoundThereGetsItsPermissionsBackWhenTheRunFails) {
+    const std::string openToAll = "D:(A;;FA;;;WD)";
+    const struct {
+        const char* what;
+        bool stagedFileMissing;  // else the folder is refused once the record names it
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a staged file missing", true, {kSomeProblem, kFreeSupport}},
+        {"a file added to the found folder once it was judged", false, {kFolderDepth}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        WriteFileBytes(kRecord, "someone's notes\r\n");
+        SetDaclText(kRecord, openToAll);
+        const std::string before = DaclText(kRecord);
+        std::function<void(HWND)> beforePress;
+        if (c.stagedFileMissing) {
+            RemoveTree(std::string(kStaging) + "\\qb.exe");
+        } else {
+            MakeFolders(kInstalled);
+            SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");
+            beforePress = When("making dir", [] { WriteFileBytes(std::string(kInstalled) + "\\letter.txt", "mine"); });
+        }
+        ElevationQuery = Elevated;
+        Outcome run = PressOk(beforePress);
+        ElevationQuery = realElevation;
+        ASSERT_EQ(BoxTexts(run.boxes), c.boxes);
+        if (!c.stagedFileMissing) EXPECT_EQ(ReadFileBytes(kRecord), "someone's notes\r\n") << "its bytes put back";
+        EXPECT_EQ(DaclText(kRecord), before) << "its permissions put back";
+    }
+}
+
 // A folder found there that no one else may change is used as it is, whatever it holds. But it
 // got there while a level above it let others rename folders in and out: anyone could have put
 // someone else's folder, with its owner's files, in the product's place before the run. Once
