@@ -350,6 +350,34 @@ TEST_F(HandOverRun, AProgramFileAnotherProgramHoldsIsNeverCalledRemoved) {
     EXPECT_EQ(ReadFileBytes(kStagedCopy), ReadFileBytes(QB_PRODUCT_EXE));
 }
 
+// Holding the program file shared with no one keeps out every program that would read or write
+// it, but not one that opens it for its attributes alone (a file manager showing its properties,
+// a scanner's filter): sharing does not bind such a handle, on Windows as here. A file deleted
+// while such a handle is open keeps its name until that handle closes, so the copy's delete
+// leaves the program file, the folder and the record after the removal has said it succeeded.
+// Once the removal's process and its copy have ended, nothing of the product may be left where
+// the record pointed.
+TEST_F(HandOverRun, AProgramOpenedForItsAttributesAfterTheSuccessBoxLeavesNothing) {
+    InstalledByHand(kFolder, QB_TEST_BUILD_EXE);  // its pacing takes no time
+    Installer run;
+    MessageBoxSeen box = Remove(run, kInstalledCopy, kFolder);
+    ASSERT_TRUE(box.box);
+    ASSERT_EQ(box.text, kSuccess);
+    Process handOver;
+    handOver.handle = WaitForChildProcess(run);
+    ASSERT_TRUE(handOver.handle);
+    HANDLE properties =
+        CreateFileA(kInstalledCopy, FILE_READ_ATTRIBUTES, kShareAllForTest, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(properties, INVALID_HANDLE_VALUE) << "the precondition: such a handle can be had " << GetLastError();
+    AnswerMessageBox(box.box);
+    EXPECT_EQ(WaitForExit(run), 0u);
+    EXPECT_EQ(WaitForExit(handOver.handle), 0u);
+    EXPECT_FALSE(FileExists(kInstalledCopy)) << "the program file is left where the removal said nothing was";
+    EXPECT_FALSE(FolderExists(kFolder));
+    EXPECT_FALSE(FileExists(kRecord));
+    CloseHandle(properties);
+}
+
 // A read-only program file with a second name elsewhere (a backup tool's, say) stays: its
 // attributes are the other name's too, so the removal does not clear them, and says so. Run from
 // that file, the removal must not say it succeeded either: a copy that holds the file can still
