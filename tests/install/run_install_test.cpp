@@ -26,6 +26,7 @@
 #include "support/sandbox.h"
 #include "support/stored_access.h"
 #include "ui/message.h"
+#include "uninstall/removal_fixture.h"
 #include "uninstall/run_uninstall.h"
 
 namespace {
@@ -1019,6 +1020,31 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
         }
         canaries.ExpectIntact();
     }
+}
+
+// An elevated install that fails once it has made the folder (a staged file missing) leaves the
+// folder and a record that names it, for a removal to finish; and it puts the levels above back
+// as they were, open to others. The removal must still finish the job: when it says it
+// succeeded, the folder this install made is gone too, not left behind because the levels it
+// opened again now keep the removal from trusting the path.
+TEST_F(Install, AFolderAFailedRunMadeIsGoneOnceARemovalSaysItSucceeded) {
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+    RemoveTree(std::string(kStaging) + "\\qb.exe");
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    ASSERT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
+    ASSERT_TRUE(FolderExists(kInstalled)) << "the precondition: the run made the folder";
+    ASSERT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r");
+    ASSERT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "the precondition: the levels are as they were";
+
+    NewRunState();  // the removal is a run of its own
+    removal::RemovalRun removed = removal::RunRemoval();
+    EXPECT_EQ(BoxTexts(removed.boxes), std::vector<std::string>{removal::kSuccess});
+    EXPECT_FALSE(FileExists(kRecord));
+    EXPECT_FALSE(FolderExists(kInstalled)) << "the install's own folder is left after a removal that said it succeeded";
 }
 
 // A record file found at the record's path gets the record's protection once it is opened; it is
