@@ -350,6 +350,68 @@ TEST_F(HandOverRun, AProgramFileAnotherProgramHoldsIsNeverCalledRemoved) {
     EXPECT_EQ(ReadFileBytes(kStagedCopy), ReadFileBytes(QB_PRODUCT_EXE));
 }
 
+// Holding the program file shared with no one keeps out every program that would read or write
+// it, but not one that opens it for its attributes alone (a file manager showing its properties,
+// a scanner's filter): sharing does not bind such a handle, on Windows as here. A file deleted
+// while such a handle is open keeps its name until that handle closes, so the copy's delete
+// leaves the program file, the folder and the record after the removal has said it succeeded.
+// Once the removal's process and its copy have ended, nothing of the product may be left where
+// the record pointed.
+TEST_F(HandOverRun, AProgramOpenedForItsAttributesAfterTheSuccessBoxLeavesNothing) {
+    InstalledByHand(kFolder, QB_TEST_BUILD_EXE);  // its pacing takes no time
+    Installer run;
+    MessageBoxSeen box = Remove(run, kInstalledCopy, kFolder);
+    ASSERT_TRUE(box.box);
+    ASSERT_EQ(box.text, kSuccess);
+    Process handOver;
+    handOver.handle = WaitForChildProcess(run);
+    ASSERT_TRUE(handOver.handle);
+    HANDLE properties =
+        CreateFileA(kInstalledCopy, FILE_READ_ATTRIBUTES, kShareAllForTest, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(properties, INVALID_HANDLE_VALUE) << "the precondition: such a handle can be had " << GetLastError();
+    AnswerMessageBox(box.box);
+    EXPECT_EQ(WaitForExit(run), 0u);
+    EXPECT_EQ(WaitForExit(handOver.handle), 0u);
+    EXPECT_FALSE(FileExists(kInstalledCopy)) << "the program file is left where the removal said nothing was";
+    EXPECT_FALSE(FolderExists(kFolder));
+    EXPECT_FALSE(FileExists(kRecord));
+    CloseHandle(properties);
+}
+
+// A read-only program file with a second name elsewhere (a backup tool's, say) stays: its
+// attributes are the other name's too, so the removal does not clear them, and says so. Run from
+// that file, the removal must not say it succeeded either: a copy that holds the file can still
+// never delete it. The record stays for a later removal, and the other name keeps its bytes and
+// its attribute.
+TEST_F(HandOverRun, AReadOnlyProgramFileWithASecondNameIsNeverCalledRemoved) {
+    InstalledByHand(kFolder, QB_TEST_BUILD_EXE);  // its pacing takes no time
+    const std::string other = "c:\\zarvo\\backup\\QBinstaller100.exe";
+    MakeFolders("c:\\zarvo\\backup");
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), kInstalledCopy, nullptr));
+    ASSERT_TRUE(SetFileAttributesA(kInstalledCopy, FILE_ATTRIBUTE_READONLY));
+    const std::string bytes = ReadFileBytes(other);
+    const DWORD attributes = GetFileAttributesA(other.c_str());
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    std::string said;
+    {
+        Installer run;
+        MessageBoxSeen box = Remove(run, kInstalledCopy, kFolder);
+        ASSERT_TRUE(box.box);
+        said = box.text;
+        Process copy;
+        copy.handle = WaitForChildProcess(run, 0);
+        AnswerMessageBox(box.box);
+        EXPECT_EQ(WaitForExit(run), 0u);
+        if (copy.handle) EXPECT_NE(WaitForExit(copy.handle), STILL_ACTIVE);
+    }
+    EXPECT_TRUE(FileExists(kInstalledCopy)) << "the precondition: the program file can't go";
+    EXPECT_EQ(said, kIncomplete) << "the program file is still there";
+    EXPECT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "kept for a later removal";
+    EXPECT_EQ(ReadFileBytes(other), bytes);
+    EXPECT_EQ(GetFileAttributesA(other.c_str()), attributes);
+    SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A copy that has not taken over within the removal's patience is ended before it has done
 // anything, and the removal says it is incomplete, keeping the record for a later one.
 TEST_F(HandOverRun, ACopyThatDoesNotTakeOverInTimeMakesTheRemovalIncomplete) {

@@ -26,6 +26,7 @@
 #include "support/sandbox.h"
 #include "support/stored_access.h"
 #include "ui/message.h"
+#include "uninstall/removal_fixture.h"
 #include "uninstall/run_uninstall.h"
 
 namespace {
@@ -1018,6 +1019,212 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
             EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly) << "its other files stay";
         }
         canaries.ExpectIntact();
+    }
+}
+
+// An elevated install that fails once it has made the folder (a staged file missing) leaves the
+// folder and a record that names it, for a removal to finish; and it puts the levels above back
+// as they were, open to others. The removal must still finish the job: when it says it
+// succeeded, the folder this install made is gone too, not left behind because the levels it
+// opened again now keep the removal from trusting the path.
+TEST_F(Install, AFolderAFailedRunMadeIsGoneOnceARemovalSaysItSucceeded) {
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+    RemoveTree(std::string(kStaging) + "\\qb.exe");
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    ASSERT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
+    ASSERT_TRUE(FolderExists(kInstalled)) << "the precondition: the run made the folder";
+    ASSERT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r");
+    ASSERT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "the precondition: the levels are as they were";
+
+    NewRunState();  // the removal is a run of its own
+    removal::RemovalRun removed = removal::RunRemoval();
+    EXPECT_EQ(BoxTexts(removed.boxes), std::vector<std::string>{removal::kSuccess});
+    EXPECT_FALSE(FileExists(kRecord));
+    EXPECT_FALSE(FolderExists(kInstalled)) << "the install's own folder is left after a removal that said it succeeded";
+}
+
+// A record file found at the record's path gets the record's protection once it is opened; it is
+// one more change of permissions, and a run that then does not succeed puts it back with the
+// others, as it puts back the record's bytes: whoever could write that file before still can.
+TEST_F(Install, ARecordFoundThereGetsItsPermissionsBackWhenTheRunFails) {
+    const std::string openToAll = "D:(A;;FA;;;WD)";
+    const struct {
+        const char* what;
+        bool stagedFileMissing;  // else the folder is refused once the record names it
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a staged file missing", true, {kSomeProblem, kFreeSupport}},
+        {"a file added to the found folder once it was judged", false, {kFolderDepth}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        WriteFileBytes(kRecord, "someone's notes\r\n");
+        SetDaclText(kRecord, openToAll);
+        const std::string before = DaclText(kRecord);
+        std::function<void(HWND)> beforePress;
+        if (c.stagedFileMissing) {
+            RemoveTree(std::string(kStaging) + "\\qb.exe");
+        } else {
+            MakeFolders(kInstalled);
+            SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");
+            beforePress = When("making dir", [] { WriteFileBytes(std::string(kInstalled) + "\\letter.txt", "mine"); });
+        }
+        ElevationQuery = Elevated;
+        Outcome run = PressOk(beforePress);
+        ElevationQuery = realElevation;
+        ASSERT_EQ(BoxTexts(run.boxes), c.boxes);
+        if (!c.stagedFileMissing) EXPECT_EQ(ReadFileBytes(kRecord), "someone's notes\r\n") << "its bytes put back";
+        EXPECT_EQ(DaclText(kRecord), before) << "its permissions put back";
+    }
+}
+
+// A folder found there that no one else may change is used as it is, whatever it holds. But it
+// got there while a level above it let others rename folders in and out: anyone could have put
+// someone else's folder, with its owner's files, in the product's place before the run. Once
+// the install has closed that level, the removal trusts the path and would sweep the folder
+// whole, its owner's files with it. Such a folder is used only when it holds nothing but the
+// product's files, as one that others may change is; or it stays one that the removal takes only
+// the product's files from.
+TEST_F(Install, AFolderFoundBelowAnOpenLevelIsNotLeftForTheRemovalToSweep) {
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+    MakeFolders(kInstalled);
+    CanarySet canaries;
+    canaries.Plant(std::string(kInstalled) + "\\payroll.xls");
+    ASSERT_TRUE(OnlyOwnerAndAdministratorsMayChange(kInstalled)) << "the precondition: the folder is its owner's";
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    ErrorState error = {};
+    DynString folder;
+    if (BoxTexts(run.boxes) == std::vector<std::string>{kSuccess}) {
+        EXPECT_NE(PlanRemoval(error, folder), RemoveWholeFolder) << "the removal would take payroll.xls with it";
+    } else {
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+        EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "its permissions as they were";
+        EXPECT_FALSE(FileExists(kRecord));
+    }
+    canaries.ExpectIntact();
+}
+
+namespace {
+
+// The changes of owner the run asks for. On Windows an elevated administrator's default owner is
+// Administrators; this Wine's is a group that no rule trusts, so a change to it is stored as
+// Windows would make it.
+decltype(&SetKernelObjectSecurity) gStoredChange;
+int gOwnerChanges;
+BOOL WINAPI OwnedAsOnWindows(HANDLE object, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR given) {
+    if (!(what & OWNER_SECURITY_INFORMATION)) return gStoredChange(object, what, given);
+    ++gOwnerChanges;
+    PSID owner = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0, size = SECURITY_MAX_SID_SIZE, got = 0;
+    BYTE token[sizeof(TOKEN_OWNER) + SECURITY_MAX_SID_SIZE], administrators[SECURITY_MAX_SID_SIZE];
+    HANDLE process = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &process);
+    GetTokenInformation(process, TokenOwner, token, sizeof token, &got);
+    CloseHandle(process);
+    GetSecurityDescriptorOwner(given, &owner, &defaulted);
+    if (!owner || !EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(token)->Owner))
+        return gStoredChange(object, what, given);
+    CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
+    GetSecurityDescriptorDacl(given, &present, &dacl, &defaulted);
+    GetSecurityDescriptorControl(given, &control, &revision);
+    SECURITY_DESCRIPTOR windows;
+    InitializeSecurityDescriptor(&windows, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&windows, administrators, FALSE);
+    SetSecurityDescriptorDacl(&windows, present, dacl, FALSE);
+    SetSecurityDescriptorControl(&windows, SE_DACL_PROTECTED, control & SE_DACL_PROTECTED);
+    return gStoredChange(object, what, &windows);
+}
+
+}  // namespace
+
+// A folder that another user owns stays theirs to open again: Windows checks rights when a handle
+// is opened, and an owner may always change the permissions, so whoever made it (to swap qb.exe
+// later) can hold a handle with that right from before the takeover and give themselves back
+// every right once the install has said it succeeded. Taking it over protects nothing, and takes
+// someone's folder from them: it is refused, as a level another user owns is. So is one made in
+// the folder's place while the run makes it, which a user who asked for a new folder can't know
+// of. A folder that Administrators own, open to everyone, is still taken over.
+TEST_F(Install, AFolderAnotherUserOwnsIsNotTakenOver) {
+    const std::string theirs = std::string("O:") + kOtherUser + "D:(A;OICI;FA;;;WD)";
+    const struct {
+        const char* what;
+        std::string sddl;
+        bool onceJudged;  // made while the run makes the folder, else before the run
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"another user's, made before the run", theirs, false, {kFolderDepth}},
+        {"another user's, made once the run has judged the folder", theirs, true, {kFolderDepth}},
+        {"Administrators', open to everyone", "O:BAD:(A;OICI;FA;;;WD)", false, {kSuccess}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        StoredAccess stored;
+        gStoredChange = SecurityChange;
+        SecurityChange = OwnedAsOnWindows;
+        gOwnerChanges = 0;
+        auto make = [&] {
+            MakeFolders(kInstalled);
+            SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");  // this Wine then lets it be opened to be changed
+            ASSERT_TRUE(stored.Set(kInstalled, c.sddl));
+        };
+        if (!c.onceJudged) make();
+        ElevationQuery = Elevated;
+        Outcome run = PressOk(c.onceJudged ? When("making dir", make) : nullptr);
+        ElevationQuery = realElevation;
+        EXPECT_EQ(BoxTexts(run.boxes), c.boxes);
+        if (c.boxes[0] == kSuccess) {
+            EXPECT_FALSE(OthersMayReplace(stored.Get(kInstalled), kPathRights)) << "taken over";
+        } else {
+            EXPECT_EQ(gOwnerChanges, 0) << "a takeover of their folder was tried";
+            EXPECT_EQ(stored.Get(kInstalled), StoredAccess::Normal(c.sddl)) << "its permissions as they were";
+            EXPECT_TRUE(FolderEntries(kInstalled).empty()) << "nothing installed";
+            EXPECT_EQ(ReadFileBytes(kRecord), "") << "no record names it";
+        }
+    }
+}
+
+// A drive letter mapped onto a folder (a substituted drive, a share of a folder) is the root of
+// the path as it is named, not of the folder's drive: the levels above that folder can still be
+// renamed, and the product with them. An elevated install closes them to others as it closes the
+// levels below, or refuses with nothing made; and the removal takes the folder whole only when
+// no one else may replace any of them.
+TEST_F(Install, ALevelAboveTheFolderAMappedDriveStandsForIsClosedOrTheInstallRefused) {
+    struct Unmap {
+        ~Unmap() { UnmapDrive("x:"); }
+    } unmap;
+    MakeFolders("c:\\zarvo\\shared");
+    MapDrive("x:", "c:\\zarvo\\shared");
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+    SetTail("x:\\quorbel");
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    ErrorState error = {};
+    DynString folder;
+    if (BoxTexts(run.boxes) == std::vector<std::string>{kSuccess}) {
+        EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights))
+            << "anyone may still rename c:\\zarvo, and the product with it: " << stored.Get("c:\\zarvo");
+        EXPECT_EQ(PlanRemoval(error, folder) == RemoveWholeFolder,
+                  !OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights));
+    } else {
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+        EXPECT_FALSE(FolderExists("x:\\quorbel")) << "nothing made";
+        EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot);
     }
 }
 

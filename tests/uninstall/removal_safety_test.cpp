@@ -350,6 +350,36 @@ TEST_F(RemovalSafety, ARecordOrFolderThatOthersMayChangeLosesTheProductFilesAndN
     }
 }
 
+// A drive letter mapped onto a folder (a substituted drive, a share of a folder) makes that
+// folder the root of the recorded path, but the levels above it on its own drive are still
+// levels of the path: whoever may rename one of them (c:\zarvo, which Windows lets
+// Authenticated Users rename) could have put another folder, with its owner's files, where the
+// record points. The removal then takes the product's files by name and nothing else.
+TEST_F(RemovalSafety, ALevelAboveTheFolderAMappedDriveStandsForLosesTheProductFilesOnly) {
+    struct Unmap {
+        ~Unmap() { UnmapDrive("x:"); }
+    } unmap;
+    MakeFolders("c:\\zarvo\\shared");
+    MapDrive("x:", "c:\\zarvo\\shared");
+    PutProductFiles("x:\\quorbel");
+    Canaries canaries;
+    canaries.Plant("x:\\quorbel\\notes.txt");
+    WriteFileBytes(kRecord, "x:\\quorbel\r");
+    StoredAccess stored;
+    ASSERT_TRUE(stored.Set("c:\\zarvo", "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)"
+                                        "(A;OICIID;0x1301bf;;;AU)"));
+    ASSERT_TRUE(OnlyOwnerAndAdministratorsMay("c:\\zarvo\\shared", FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER))
+        << "the precondition: x:\\, the root as the record reaches it, lets no one else replace what it holds";
+
+    ErrorState error = {};
+    DynString folder;
+    EXPECT_EQ(ScopeName(PlanRemoval(error, folder)), ScopeName(RemoveProductFilesOnly));
+    RemovalRun run = RunRemoval();
+    EXPECT_FALSE(AnyProductFileIn("x:\\quorbel"));
+    canaries.ExpectIntact();
+    EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
+}
+
 namespace {
 
 // A file's final path as if it lay in c:\zarvo\elsewhere, for the files of c:\zarvo\quorbel
