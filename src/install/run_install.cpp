@@ -312,10 +312,10 @@ static void Install(HWND dialog) {
 void RunInstall(HWND dialog) {
     // The pump and the message boxes deliver presses of every open dialog: neither a second
     // install nor a removal may start inside this one, nor this one inside a removal.
-    if (ProcedureRunning) return;
+    if (WorkDialog) return;
     // Out of memory for the tables, nothing is done: the dialog stays for another press.
     if (!StringTablesReady()) return;
-    ProcedureRunning = true;
+    WorkDialog = dialog;
     Install(dialog);
-    ProcedureRunning = false;
+    WorkDialog = 0;
 }

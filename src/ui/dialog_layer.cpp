@@ -7,6 +7,7 @@ const DialogFontSetting DefaultDialogFont = {"MS Sans Serif", 8};
 
 volatile LONG OpenDialogCount = 0;
 HWND ActiveDialog = 0;
+HWND WorkDialog = 0;
 
 static HINSTANCE gInstance = 0;
 static DWORD gThreadSlot = TLS_OUT_OF_INDEXES;
@@ -393,6 +394,11 @@ static INT_PTR AnswerControlColor(UINT message, WPARAM wParam, LPARAM lParam) {
     return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
 }
 
+bool IsCloseCommand(UINT message, WPARAM wParam) {
+    // The system uses the low four bits of the command itself.
+    return message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE;
+}
+
 INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) InterlockedIncrement(&OpenDialogCount);
     if (message == WM_DESTROY) InterlockedDecrement(&OpenDialogCount);
@@ -409,6 +415,9 @@ INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
     }
 
+    if (WorkDialog && dialog != WorkDialog && (message == WM_COMMAND || IsCloseCommand(message, wParam)))
+        return TRUE;
+
     WindowRecord record;
     if (LookupWindowRecord(dialog, &record)) {
         INT_PTR handled = record.callback ? record.callback(dialog, message, wParam, lParam) : 0;
@@ -422,7 +431,7 @@ INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
         return AnswerControlColor(message, wParam, lParam);
-    if (message == WM_SYSCOMMAND && (LOWORD(wParam) & 0xFFF0) == SC_CLOSE) {
+    if (IsCloseCommand(message, wParam)) {
         CloseDialog(dialog, 0);
         return TRUE;
     }

@@ -59,6 +59,13 @@ void SetDialogLayerInstance(HINSTANCE instance);
 extern volatile LONG OpenDialogCount;
 extern HWND ActiveDialog;
 
+// The dialog in which a work runs (an install or a removal), from the press that starts it
+// until its outcome box has been answered; 0 at rest. The work sets it. Meanwhile no other
+// dialog of the layer takes a command, not even the system close command: the work pumps
+// every window's messages, and a press there would open a dialog inside the work, or take a
+// window away while the work goes on. The work's own dialog keeps its callback's rules.
+extern HWND WorkDialog;
+
 // The in-memory template NewDialog creates a dialog from: no controls, no menu, the
 // predefined class, a blank title and the template font. Returns its length in bytes.
 const size_t kDialogTemplateSize = 512;
@@ -76,6 +83,8 @@ void CloseDialog(HWND dialog, int32_t result);
 HWND ControlHandle(HWND dialog, int id);
 void SetControlText(HWND dialog, int id, const char* text);
 INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The system close command (Alt+F4), which the layer ends a dialog on by default.
+bool IsCloseCommand(UINT message, WPARAM wParam);
 
 // A copy of the record of a window, for inspection; false when it has none.
 bool LookupWindowRecord(HWND window, WindowRecord* copy);

@@ -36,11 +36,10 @@ int32_t ShowUninstallerDialog(HWND owner) {
 
 INT_PTR CALLBACK UninstallerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     BeginCallback(dialog, message, wParam, UninstallerSavedFocus);
-    if (UninstallingDialog() == dialog) {
+    if (WorkDialog == dialog) {
         // While this dialog's removal runs, a cancel would only hide the removal, not stop
         // it: "Cancel Immediately" and the close command wait until it has ended.
-        if (message == WM_SYSCOMMAND && (LOWORD(wParam) & 0xFFF0) == SC_CLOSE) return TRUE;
-        return 0;
+        return IsCloseCommand(message, wParam) ? TRUE : 0;
     }
     if (message != WM_COMMAND) return 0;
     if (IsPress(wParam, kDestroyButton)) {

@@ -411,3 +411,45 @@ TEST_F(DialogLayer, ADialogWithAnOwnerDisablesItWhileItRunsAndGivesItTheFocusAft
     gOwnerLog = nullptr;
     DestroyWindow(owner);
 }
+
+namespace {
+
+// The commands each dialog's callback received, by dialog.
+std::vector<std::pair<HWND, WPARAM>> gCommands;
+INT_PTR CALLBACK RecordCommands(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND) gCommands.emplace_back(dialog, wParam);
+    return 0;
+}
+
+}  // namespace
+
+// While a work runs in one dialog, the others take no command, not even the system close
+// command; the work's own dialog takes both. At rest every dialog takes them again.
+TEST_F(DialogLayer, WhileAWorkRunsOnlyItsDialogTakesCommands) {
+    HWND other = NewDialog(nullptr, "other", 0, 0, 100, 60, 0, 0);
+    HWND work = NewDialog(nullptr, "work", 0, 0, 100, 60, 0, 0);
+    AddControl(other, PushButton, 1101, "press", 5, 5, 40, 14, 0, 0);
+    AddControl(work, PushButton, 1102, "press", 5, 5, 40, 14, 0, 0);
+    gCommands.clear();
+    int32_t otherResult = 0, workResult = 0;
+    bool otherOpenAfterClose = false;
+    WhenRunning([&] {
+        WhenRunning([&] {
+            WorkDialog = work;
+            Click(other, 1101);
+            SendMessageA(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+            otherOpenAfterClose = IsWindow(other) != 0;
+            Click(work, 1102);
+            WorkDialog = 0;
+            Click(other, 1101);
+            SendMessageA(work, WM_SYSCOMMAND, SC_CLOSE, 0);
+            SendMessageA(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        ShowDialogModal(work, RecordCommands, workResult);
+    });
+    ShowDialogModal(other, RecordCommands, otherResult);
+    EXPECT_TRUE(otherOpenAfterClose);
+    EXPECT_EQ(gCommands, (std::vector<std::pair<HWND, WPARAM>>{{work, 1102}, {other, 1101}}));
+    EXPECT_FALSE(IsWindow(work));
+    EXPECT_FALSE(IsWindow(other));
+}

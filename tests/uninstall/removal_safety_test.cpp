@@ -299,7 +299,7 @@ TEST_F(RemovalSafety, PressesDuringTheRemovalChangeNothing) {
     EXPECT_FALSE(FileExists(kRecord));
     EXPECT_TRUE(run.dialogGone);
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(UninstallingDialog(), nullptr);
+    EXPECT_EQ(WorkDialog, nullptr);
 }
 
 TEST_F(RemovalSafety, ARecordOrFolderThatOthersMayChangeLosesTheProductFilesAndNothingElse) {
