@@ -35,6 +35,9 @@ int32_t ShowUninstallerDialog(HWND owner) {
 }
 
 INT_PTR CALLBACK UninstallerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // The focus starts on "Cancel Immediately", given when the dialog is first activated: a key
+    // pressed at once never removes the product.
+    if (message == WM_INITDIALOG) UninstallerSavedFocus = ControlHandle(dialog, kCancelButton);
     BeginCallback(dialog, message, wParam, UninstallerSavedFocus);
     if (WorkDialog == dialog) {
         // While this dialog's removal runs, a cancel would only hide the removal, not stop
