@@ -50,7 +50,7 @@ struct RunHolds {
 };
 
 // All let go before any box is shown, so that the user can deal with the files while the box
-// waits.
+// waits, and the session may end.
 static void LetGo(RunHolds& holds) {
     if (holds.recordOpen && holds.recordWritten) PutRecordBack(holds.recordNumber, holds.recordBefore);
     holds.recordWritten = false;
@@ -61,6 +61,7 @@ static void LetGo(RunHolds& holds) {
     }
     ReleaseFolder(holds.folder);
     ReleaseFolder(holds.staging);
+    ReleaseSessionEnd();
 }
 
 // The record's failure: its box, with the error number; the dialog ends at its next message.
@@ -316,6 +317,7 @@ void RunInstall(HWND dialog) {
     // Out of memory for the tables, nothing is done: the dialog stays for another press.
     if (!StringTablesReady()) return;
     WorkDialog = dialog;
+    HoldSessionEnd(dialog, kProgressBox);  // until the run lets go of its files
     Install(dialog);
     WorkDialog = 0;
 }

@@ -66,6 +66,18 @@ extern HWND ActiveDialog;
 // window away while the work goes on. The work's own dialog keeps its callback's rules.
 extern HWND WorkDialog;
 
+// While a work changes files, the session's end waits for it: every dialog of the layer
+// answers WM_QUERYENDSESSION FALSE, and carries the reason for Windows to show, the text of
+// the work's status box as it changes. The work holds it from its start until it has let go
+// of its files, before its first box: a box waits for the user, with nothing left to protect.
+void HoldSessionEnd(HWND dialog, int statusBox);
+void ReleaseSessionEnd();
+bool SessionEndHeld();
+// How Windows is given the reason and relieved of it: the system's own calls, unless a test
+// records them in their place (this Wine has them only as stubs that fail).
+extern decltype(&ShutdownBlockReasonCreate) GiveShutdownReason;
+extern decltype(&ShutdownBlockReasonDestroy) WithdrawShutdownReason;
+
 // The in-memory template NewDialog creates a dialog from: no controls, no menu, the
 // predefined class, a blank title and the template font. Returns its length in bytes.
 const size_t kDialogTemplateSize = 512;

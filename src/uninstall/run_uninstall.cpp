@@ -31,6 +31,7 @@ void RunUninstall(HWND dialog) {
     // Out of memory for the tables, nothing is deleted: the dialog stays for another press.
     if (!StringTablesReady()) return;
     WorkDialog = dialog;
+    HoldSessionEnd(dialog, kRemovalStatusBox);  // until the box
 
     ErrorState error = {};
     // Judged once: every pass, the sweep, the folder's removal and the hand-over obey it. The
@@ -73,6 +74,7 @@ void RunUninstall(HWND dialog) {
     // finishes the job.
     if (complete) DeleteRecordIfUnchanged(error, DynString(kDefaultRecordPath), removal.record);
     ReleaseRemoval(removal);
+    ReleaseSessionEnd();
     ShowMessage(complete || handedOver ? kUninstallSuccess : kUninstallIncomplete, 0, "");
     CloseDialog(dialog, 0);
     WorkDialog = 0;

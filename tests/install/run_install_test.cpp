@@ -813,3 +813,31 @@ TEST_F(Install, UnderWow64TheSystemFolderIsTheOneItsNameMeans) {
         if (c.record != kRecord) RemoveTree(c.record);
     }
 }
+
+// While the run works, the session's end waits: the dialog refuses it, giving its progress as the
+// reason. Before its box the run has let go of its files and of the session: the refusal and the
+// reason are withdrawn, while the dialog stays the work's until the box is answered.
+TEST_F(Install, TheSessionEndWaitsForTheRunWithItsProgressAsTheReason) {
+    ShutdownReasonRecorder reasons;
+    LRESULT duringTheCopies = -1, atTheBox = -1;
+    bool theWorksAtTheBox = false;
+    HWND dialog = nullptr;
+    Outcome run = PressOk(
+        [&](HWND d) {
+            dialog = d;
+            When("qb.exe", [&] { duringTheCopies = AnswerToLogOff(dialog); })(d);
+        },
+        [&](HWND d) {
+            atTheBox = AnswerToLogOff(d);
+            theWorksAtTheBox = WorkDialog == d;
+        });
+    EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
+    EXPECT_EQ(duringTheCopies, FALSE);
+    EXPECT_NE(atTheBox, FALSE);
+    EXPECT_TRUE(theWorksAtTheBox);
+    EXPECT_EQ(WorkDialog, nullptr);
+    std::vector<std::string> expected = Progress({"begin copying..."}, kDefaultProgress);
+    expected.push_back("(withdrawn)");
+    EXPECT_EQ(reasons.Of(dialog), expected);
+    ExpectInstalled(kInstalled);
+}

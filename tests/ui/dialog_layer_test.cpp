@@ -453,3 +453,34 @@ TEST_F(DialogLayer, WhileAWorkRunsOnlyItsDialogTakesCommands) {
     EXPECT_FALSE(IsWindow(work));
     EXPECT_FALSE(IsWindow(other));
 }
+
+// While the session's end is held, every dialog refuses it and carries the reason, the text of
+// the work's status box as it changes; released, each says yes again and the reasons go.
+TEST_F(DialogLayer, WhileTheSessionEndIsHeldEveryDialogRefusesItWithTheStatusAsTheReason) {
+    ShutdownReasonRecorder reasons;
+    HWND work = NewTestDialog();
+    HWND other = NewTestDialog();
+    AddControl(work, TextBox, 1101, "first", 0, 0, 50, 10, 0, 0);
+    AddControl(work, TextBox, 1102, "elsewhere", 0, 20, 50, 10, 0, 0);
+    EXPECT_NE(AnswerToLogOff(work), FALSE);
+    EXPECT_NE(AnswerToLogOff(other), FALSE);
+
+    HoldSessionEnd(work, 1101);
+    EXPECT_TRUE(SessionEndHeld());
+    EXPECT_EQ(AnswerToLogOff(work), FALSE);
+    EXPECT_EQ(AnswerToLogOff(other), FALSE);
+    SetControlText(work, 1101, "qb.exe");
+    SetControlText(work, 1102, "not the status");
+    ReleaseSessionEnd();
+    EXPECT_FALSE(SessionEndHeld());
+    EXPECT_NE(AnswerToLogOff(work), FALSE);
+    EXPECT_NE(AnswerToLogOff(other), FALSE);
+    SetControlText(work, 1101, "after");
+    ReleaseSessionEnd();
+
+    const std::vector<std::string> expected = {"first", "qb.exe", "(withdrawn)"};
+    EXPECT_EQ(reasons.Of(work), expected);
+    EXPECT_EQ(reasons.Of(other), expected);
+    DestroyWindow(work);
+    DestroyWindow(other);
+}

@@ -300,6 +300,7 @@ TEST_F(RemovalSafety, PressesDuringTheRemovalChangeNothing) {
     EXPECT_TRUE(run.dialogGone);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(WorkDialog, nullptr);
+    EXPECT_FALSE(SessionEndHeld());
 }
 
 TEST_F(RemovalSafety, ARecordOrFolderThatOthersMayChangeLosesTheProductFilesAndNothingElse) {
