@@ -59,8 +59,8 @@ bool IsOwnFreshFile(HANDLE file, const HeldFolder& held) {
     return IsFileInHeldFolder(file, held, &names) && names == 1;
 }
 
-// Every byte of from, written to to.
-bool CopyBytes(ErrorState& error, HANDLE from, HANDLE to) {
+// Every byte of from, written to to, calling betweenChunks (when given) after each chunk.
+bool CopyBytes(ErrorState& error, HANDLE from, HANDLE to, void (*betweenChunks)()) {
     char* chunk = static_cast<char*>(malloc(kCopyChunk));
     if (!chunk) return Fail(error, ERROR_NOT_ENOUGH_MEMORY);
     bool copied = true;
@@ -78,6 +78,7 @@ bool CopyBytes(ErrorState& error, HANDLE from, HANDLE to) {
             copied = Fail(error, code);
             break;
         }
+        if (betweenChunks) betweenChunks();
     }
     free(chunk);
     return copied;
@@ -95,7 +96,8 @@ void TakeTimeAndAttributes(HANDLE source, HANDLE copy) {
 
 }  // namespace
 
-bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name) {
+bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name,
+                           void (*betweenChunks)()) {
     wchar_t source[kMaxWide], target[kMaxWide];
     if (!SystemPathInHeldFolder(held, name, target) || !SystemPathInHeldFolder(from, name, source))
         return Fail(error, ERROR_PATH_NOT_FOUND);
@@ -117,7 +119,7 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
         bool marked = SetDeletion(copy, TRUE);
         if (!IsOwnFreshFile(copy, held)) {
             Fail(error, ERROR_PATH_NOT_FOUND);
-        } else if (CopyBytes(error, in, copy)) {
+        } else if (CopyBytes(error, in, copy, betweenChunks)) {
             // Unmarked only now, and renamed over the name at once.
             code = SystemCall([&] { marked = !SetDeletion(copy, FALSE); });
             if (marked) Fail(error, code);

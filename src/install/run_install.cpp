@@ -208,7 +208,8 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
         // From the held staging folder itself into the held install folder itself, on its own
         // drive, where the folder was made and which the record names; a new file under the
         // product's name, never written through it.
-        PlaceFileInHeldFolder(error, held, holds.staging, FileNames[i].c_str());
+        // However long the file, the windows keep answering between its chunks.
+        PlaceFileInHeldFolder(error, held, holds.staging, FileNames[i].c_str(), AnswerWaitingMessages);
         if (error.pending) next = HandleFailure(dialog, error, holds);
         else FilePaths[i] = kStagingFolder + FileNames[i];
     }
