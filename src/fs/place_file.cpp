@@ -98,14 +98,15 @@ void TakeTimeAndAttributes(HANDLE source, HANDLE copy) {
 
 bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name,
                            void (*betweenChunks)()) {
+    // The source first, as a copy opens it first: a missing file is what fails (53), whether or
+    // not the folder it would go to is there.
     wchar_t source[kMaxWide], target[kMaxWide];
-    if (!SystemPathInHeldFolder(held, name, target) || !SystemPathInHeldFolder(from, name, source))
-        return Fail(error, ERROR_PATH_NOT_FOUND);
+    if (!SystemPathInHeldFolder(from, name, source)) return Fail(error, ERROR_PATH_NOT_FOUND);
     // The file itself: a link there is opened as the link, and is no file to copy.
     DWORD code = 0;
     HANDLE in = OpenSystemPath(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, &code);
     if (in == INVALID_HANDLE_VALUE) return Fail(error, code);
-    if (!IsFileInHeldFolder(in, from)) {
+    if (!IsFileInHeldFolder(in, from) || !SystemPathInHeldFolder(held, name, target)) {
         CloseHandle(in);
         return Fail(error, ERROR_PATH_NOT_FOUND);
     }
