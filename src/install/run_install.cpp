@@ -52,7 +52,10 @@ struct RunHolds {
 // All let go before any box is shown, so that the user can deal with the files while the box
 // waits, and the session may end.
 static void LetGo(RunHolds& holds) {
-    if (holds.recordOpen && holds.recordWritten) PutRecordBack(holds.recordNumber, holds.recordBefore);
+    if (holds.recordOpen && holds.recordWritten) {
+        PutRecordBack(holds.recordNumber, holds.recordBefore);  // and closed
+        holds.recordOpen = false;
+    }
     holds.recordWritten = false;
     if (holds.recordOpen) {
         ErrorState ignored = {};

@@ -223,19 +223,16 @@ TEST_F(Install, AFolderAlreadyThereIsToleratedAndItsFilesOverwritten) {
 TEST_F(Install, TheTenthFolderFailureEndsTheRunAndFreesTheRecord) {
     MakeFolders(kInstalled);
     FolderFailureCount = 9;
-    std::vector<bool> unlockedAtBox;
-    Outcome run = PressOk(nullptr, [&](HWND) { unlockedAtBox.push_back(RecordUnlocked()); });
-    EXPECT_EQ(unlockedAtBox, (std::vector<bool>{true, true})) << "closed before any box is shown";
+    std::vector<bool> goneAtBox;
+    Outcome run = PressOk(nullptr, [&](HWND) { goneAtBox.push_back(!FileExists(kRecord)); });
+    EXPECT_EQ(goneAtBox, (std::vector<bool>{true, true})) << "the record file the run made goes before any box";
     EXPECT_EQ(run.progress, kUntilMakingDir);
     EXPECT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, "Folder creation error!"}));
     EXPECT_EQ(FinishFlag, 1);
     EXPECT_EQ(FolderFailureCount, 10);
     EXPECT_TRUE(FolderEntries(kInstalled).empty());
     EXPECT_EQ(FolderEntries(kStaging), Names(0, 5));
-    bool exists = false;
-    EXPECT_EQ(ReadFileBytes(kRecord, &exists), "") << "the record is not written";
-    EXPECT_TRUE(exists);
-    EXPECT_TRUE(RecordUnlocked());
+    EXPECT_FALSE(FileExists(kRecord)) << "no record, not even an empty file";
 }
 
 TEST_F(Install, AMissingStagedFileTakesTheGeneralFailurePath) {
@@ -720,7 +717,7 @@ TEST_F(Install, SomethingThatIsNoFolderInTheFoldersPlaceBeforeItIsMadeIsRefused)
         EXPECT_EQ(linked, c.link);
         EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
         EXPECT_EQ(FinishFlag, 1);
-        EXPECT_EQ(ReadFileBytes(kRecord), "") << "no record names it";
+        EXPECT_FALSE(FileExists(kRecord)) << "no record names it, nor an empty file the run made";
         canaries.ExpectIntact();
         EXPECT_EQ(FolderEntries("c:\\zarvo\\elsewhere"), std::vector<std::string>{"qb.exe"});
         EXPECT_EQ(FolderEntries(kStaging), Names(0, 5)) << "nothing copied or deleted";
