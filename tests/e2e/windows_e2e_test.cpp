@@ -142,8 +142,33 @@ void PressKeysAtOnce(HWND window, std::vector<WORD> keys) {
     SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
+// A work as a person starts it: the welcome button that opens its dialog, the button there that
+// starts it, and the box it ends with when all goes well. The removal's product is installed
+// beforehand.
+struct Work {
+    const char* what;
+    bool installedBefore;
+    int button;
+    const char* caption;
+    int workButton;
+    const char* outcome;
+};
+const Work kInstall = {"the install", false, kContinueButton, kInstallStatus, kInstallButton, kInstalled};
+const Work kRemoval = {"the removal", true, kRemoveButton, kUninstaller, kDestroyButton, kRemoved};
+
 class WindowsDuringTheWork : public StagedProductRun {
 protected:
+    // A clean machine with the product staged, and for a removal installed (its program `exe`).
+    void Prepare(const Work& work, const char* exe = QB_PRODUCT_EXE) {
+        ResetSandbox();
+        StageProduct();
+        if (work.installedBefore) InstalledByHand(kFolder, exe);
+    }
+    // What the work leaves when all goes well.
+    void ExpectDone(const Work& work) {
+        if (work.installedBefore) ExpectRemoved();
+        else ExpectInstalled();
+    }
     // The installed product, with the record, as the run left it: all of it or none of it.
     void ExpectInstalled() {
         std::vector<std::string> all(kProductFiles, kProductFiles + 5);
@@ -152,6 +177,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(ReadFileBytes(std::string(kFolder) + "\\" + kProductFiles[i]), SampleBytes(kProductFiles[i]));
         EXPECT_EQ(ReadFileBytes(kRecord), std::string(kFolder) + "\r");
+        EXPECT_EQ(FolderEntries(kStaging), std::vector<std::string>{"QBinstaller100.exe"});
     }
     void ExpectRemoved() {
         EXPECT_FALSE(FolderExists(kFolder));
@@ -179,22 +205,9 @@ protected:
 // the welcome dialog through the work's own pumps. No window opens, the work goes on to its
 // ordinary outcome without anyone closing anything, and the run ends as after any such work.
 TEST_F(WindowsDuringTheWork, WelcomePressesDuringTheWorkOpenNothingAndPauseNothing) {
-    const struct {
-        const char* what;
-        bool installedBefore;
-        int button;
-        const char* caption;
-        int workButton;
-        const char* outcome;
-    } cases[] = {
-        {"the install's copies", false, kContinueButton, kInstallStatus, kInstallButton, kInstalled},
-        {"the removal's passes", true, kRemoveButton, kUninstaller, kDestroyButton, kRemoved},
-    };
-    for (const auto& c : cases) {
+    for (const Work& c : {kInstall, kRemoval}) {
         SCOPED_TRACE(c.what);
-        ResetSandbox();
-        StageProduct();
-        if (c.installedBefore) InstalledByHand();
+        Prepare(c);
         Installer run;
         HWND welcome = nullptr, work = nullptr;
         ASSERT_TRUE(Open(run, c.button, c.caption, &welcome, &work));
@@ -206,12 +219,7 @@ TEST_F(WindowsDuringTheWork, WelcomePressesDuringTheWorkOpenNothingAndPauseNothi
         EXPECT_TRUE(IsWindowVisible(welcome)) << "the close command was ignored";
         AnswerMessageBox(box.box);
         EXPECT_EQ(WaitForExit(run), 0u);
-        if (c.installedBefore) {
-            ExpectRemoved();
-        } else {
-            ExpectInstalled();
-            EXPECT_EQ(FolderEntries(kStaging), std::vector<std::string>{"QBinstaller100.exe"});
-        }
+        ExpectDone(c);
     }
 }
 
@@ -220,32 +228,23 @@ TEST_F(WindowsDuringTheWork, WelcomePressesDuringTheWorkOpenNothingAndPauseNothi
 // removal runs the test build, whose pacing takes no time: the box is the point here.)
 TEST_F(WindowsDuringTheWork, AWelcomePressWhileTheOutcomeShowsLeavesNoWindowBehind) {
     const struct {
-        const char* what;
-        bool installedBefore;
+        const Work& work;
         const char* exe;
         const char* tail;
-        int button;
-        const char* caption;
-        int workButton;
         const char* outcome;
         int pressed;
     } cases[] = {
-        {"the install's success", false, "c:\\zarvo\\temp\\QBinstaller100.exe", "", kContinueButton, kInstallStatus,
-         kInstallButton, kInstalled, kLaterButton},
-        {"the install's reported failure", false, "c:\\zarvo\\temp\\QBinstaller100.exe", "c:\\nowhere\\q",
-         kContinueButton, kInstallStatus, kInstallButton, kFolderDepth, kRemoveButton},
-        {"the removal's success", true, QB_TEST_BUILD_EXE, "", kRemoveButton, kUninstaller, kDestroyButton, kRemoved,
-         kContinueButton},
+        {kInstall, "c:\\zarvo\\temp\\QBinstaller100.exe", "", kInstalled, kLaterButton},
+        {kInstall, "c:\\zarvo\\temp\\QBinstaller100.exe", "c:\\nowhere\\q", kFolderDepth, kRemoveButton},
+        {kRemoval, QB_TEST_BUILD_EXE, "", kRemoved, kContinueButton},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ResetSandbox();
-        StageProduct();
-        if (c.installedBefore) InstalledByHand();
+        SCOPED_TRACE(std::string(c.work.what) + ", " + c.outcome);
+        Prepare(c.work);
         Installer run;
         HWND welcome = nullptr, work = nullptr;
-        ASSERT_TRUE(Open(run, c.button, c.caption, &welcome, &work, c.exe, c.tail));
-        PostClick(work, c.workButton);
+        ASSERT_TRUE(Open(run, c.work.button, c.work.caption, &welcome, &work, c.exe, c.tail));
+        PostClick(work, c.work.workButton);
         MessageBoxSeen box = WaitForMessageBox(run);
         ASSERT_TRUE(box.box);
         EXPECT_EQ(box.text, c.outcome);
@@ -254,8 +253,7 @@ TEST_F(WindowsDuringTheWork, AWelcomePressWhileTheOutcomeShowsLeavesNoWindowBehi
         AnswerMessageBox(box.box);
         EXPECT_EQ(WaitForExit(run), 0u);
         EXPECT_TRUE(TopWindows(run).empty());
-        if (c.installedBefore) ExpectRemoved();
-        else if (c.outcome == kInstalled) ExpectInstalled();
+        if (c.outcome == c.work.outcome) ExpectDone(c.work);
         else EXPECT_EQ(ReadFileBytes(kRecord), "c:\\nowhere\\q\r");
     }
 }
@@ -300,43 +298,34 @@ TEST_F(WindowsDuringTheWork, TheSessionEndWaitsForTheWork) {
     const std::string handOvers = TempFolder() + "QBinstaller100-handover-*";
     const struct {
         const char* what;
-        bool installedBefore;
+        const Work& work;
         const char* exe;
         const char* folder;
-        int button;
-        const char* caption;
-        int workButton;
         std::string stopWhen;
-        const char* outcome;
     } cases[] = {
-        {"a copy", false, QB_TEST_BUILD_EXE, kStaging, kContinueButton, kInstallStatus, kInstallButton,
-         "made:c:\\zarvo\\quorbel\\~qb*.new", kInstalled},
-        {"a removal pass", true, QB_TEST_BUILD_EXE, kStaging, kRemoveButton, kUninstaller, kDestroyButton,
-         "gone:c:\\zarvo\\quorbel\\qb.exe", kRemoved},
-        {"the hand-over's start", true, kInstalledCopy, kFolder, kRemoveButton, kUninstaller, kDestroyButton,
-         "made:" + handOvers, kRemoved},
+        {"a copy", kInstall, QB_TEST_BUILD_EXE, kStaging, "made:c:\\zarvo\\quorbel\\~qb*.new"},
+        {"a removal pass", kRemoval, QB_TEST_BUILD_EXE, kStaging, "gone:c:\\zarvo\\quorbel\\qb.exe"},
+        {"the hand-over's start", kRemoval, kInstalledCopy, kFolder, "made:" + handOvers},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetSandbox();
-        StageProduct();
+        Prepare(c.work, QB_TEST_BUILD_EXE);
         DeleteHandOverFolders();
-        if (c.installedBefore) InstalledByHand(kFolder, QB_TEST_BUILD_EXE);
         Installer run;
         ASSERT_TRUE(StartStoppingAt(run, c.stopWhen, c.exe, "", c.folder));
         HWND welcome = WaitForWindow(run, kWelcome);
         ASSERT_TRUE(welcome);
         ExpectEveryWindowAnswers(run, {}, TRUE);
-        PostClick(welcome, c.button);
-        HWND work = WaitForWindow(run, c.caption);
+        PostClick(welcome, c.work.button);
+        HWND work = WaitForWindow(run, c.work.caption);
         ASSERT_TRUE(work);
-        PostClick(work, c.workButton);
+        PostClick(work, c.work.workButton);
         ASSERT_TRUE(WaitUntilStopped(run));
         ExpectEveryWindowAnswers(run, [&] { GoOn(run); }, FALSE);
 
         MessageBoxSeen box = WaitForMessageBox(run);
         ASSERT_TRUE(box.box);
-        EXPECT_EQ(box.text, c.outcome);
+        EXPECT_EQ(box.text, c.work.outcome);
         ExpectEveryWindowAnswers(run, {}, TRUE);
         HANDLE handOver = WaitForChildProcess(run, 0);
         AnswerMessageBox(box.box);
@@ -345,8 +334,7 @@ TEST_F(WindowsDuringTheWork, TheSessionEndWaitsForTheWork) {
             EXPECT_EQ(WaitForExit(handOver), 0u);
             CloseHandle(handOver);
         }
-        if (c.installedBefore) ExpectRemoved();
-        else ExpectInstalled();
+        ExpectDone(c.work);
         DeleteHandOverFolders();
     }
 
