@@ -6,10 +6,10 @@
 
 void ZeroProgramGlobals() {
     FinishFlag = 0;
-    ProcedureRunning = false;
     FolderFailureCount = 0;
     WelcomeSavedFocus = FarewellSavedFocus = InstallStatusSavedFocus = UninstallerSavedFocus = 0;
     ActiveDialog = 0;
+    WorkDialog = 0;
     OpenDialogCount = 0;
 }
 

@@ -59,8 +59,8 @@ bool IsOwnFreshFile(HANDLE file, const HeldFolder& held) {
     return IsFileInHeldFolder(file, held, &names) && names == 1;
 }
 
-// Every byte of from, written to to.
-bool CopyBytes(ErrorState& error, HANDLE from, HANDLE to) {
+// Every byte of from, written to to, calling betweenChunks (when given) after each chunk.
+bool CopyBytes(ErrorState& error, HANDLE from, HANDLE to, void (*betweenChunks)()) {
     char* chunk = static_cast<char*>(malloc(kCopyChunk));
     if (!chunk) return Fail(error, ERROR_NOT_ENOUGH_MEMORY);
     bool copied = true;
@@ -78,6 +78,7 @@ bool CopyBytes(ErrorState& error, HANDLE from, HANDLE to) {
             copied = Fail(error, code);
             break;
         }
+        if (betweenChunks) betweenChunks();
     }
     free(chunk);
     return copied;
@@ -95,16 +96,18 @@ void TakeTimeAndAttributes(HANDLE source, HANDLE copy) {
 
 }  // namespace
 
-bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name) {
+bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name,
+                           void (*betweenChunks)()) {
+    // The source first, as a copy opens it first: a missing file is what fails (53), whether or
+    // not the folder it would go to is there.
     wchar_t source[kMaxWide], target[kMaxWide];
-    if (!SystemPathInHeldFolder(held, name, target) || !SystemPathInHeldFolder(from, name, source))
-        return Fail(error, ERROR_PATH_NOT_FOUND);
+    if (!SystemPathInHeldFolder(from, name, source)) return Fail(error, ERROR_PATH_NOT_FOUND);
     // The file itself: a link there is opened as the link, and is no file to copy.
     DWORD code = 0;
     HANDLE in = OpenSystemPath(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, &code);
     if (in == INVALID_HANDLE_VALUE) return Fail(error, code);
     DWORD names = 0;
-    if (!IsFileInHeldFolder(in, from, &names) || names != 1) {
+    if (!IsFileInHeldFolder(in, from, &names) || names != 1 || !SystemPathInHeldFolder(held, name, target)) {
         CloseHandle(in);
         // A file with another name elsewhere is no staged file, but one that is not there: it
         // may be one that only administrators may read, and it would land where every user may.
@@ -120,7 +123,7 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
         bool marked = SetDeletion(copy, TRUE);
         if (!IsOwnFreshFile(copy, held)) {
             Fail(error, ERROR_PATH_NOT_FOUND);
-        } else if (CopyBytes(error, in, copy)) {
+        } else if (CopyBytes(error, in, copy, betweenChunks)) {
             // Unmarked only now, and renamed over the name at once.
             code = SystemCall([&] { marked = !SetDeletion(copy, FALSE); });
             if (marked) Fail(error, code);

@@ -14,5 +14,8 @@
 // the source's last write time and its read-only, hidden, system and archive attributes. False,
 // with the error recorded, when it can't be done: 53 for a missing source file, 76 for a folder
 // that is not held (either one), or for a source or copy that turns out to lie elsewhere; 70 when
-// `name` can't be replaced (a folder, a file in use); 61 for a full disk.
-bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name);
+// `name` can't be replaced (a folder, a file in use); 61 for a full disk. The source is opened
+// before the held folder is looked at, so a missing source is 53 even where that folder is not
+// held. betweenChunks, when given, is called after each chunk written: a long copy is many.
+bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name,
+                           void (*betweenChunks)() = nullptr);

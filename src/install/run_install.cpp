@@ -52,10 +52,13 @@ struct RunHolds {
 };
 
 // All let go before any box is shown, so that the user can deal with the files while the box
-// waits.
+// waits, and the session may end.
 static void LetGo(RunHolds& holds) {
     PutAccessBack(holds.access);
-    if (holds.recordOpen && holds.recordWritten) PutRecordBack(holds.recordNumber, holds.recordBefore);
+    if (holds.recordOpen && holds.recordWritten) {
+        PutRecordBack(holds.recordNumber, holds.recordBefore);  // and closed
+        holds.recordOpen = false;
+    }
     holds.recordWritten = false;
     if (holds.recordOpen) {
         ErrorState ignored = {};
@@ -64,6 +67,7 @@ static void LetGo(RunHolds& holds) {
     }
     ReleaseFolder(holds.folder);
     ReleaseFolder(holds.staging);
+    ReleaseSessionEnd();
 }
 
 // The record's failure: its box, with the error number; the dialog ends at its next message.
@@ -226,7 +230,8 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
         // From the held staging folder itself into the held install folder itself, on its own
         // drive, where the folder was made and which the record names; a new file under the
         // product's name, never written through it.
-        PlaceFileInHeldFolder(error, held, holds.staging, FileNames[i].c_str());
+        // However long the file, the windows keep answering between its chunks.
+        PlaceFileInHeldFolder(error, held, holds.staging, FileNames[i].c_str(), AnswerWaitingMessages);
         if (error.pending) next = HandleFailure(dialog, error, holds);
         else FilePaths[i] = kStagingFolder + FileNames[i];
     }
@@ -335,10 +340,11 @@ static void Install(HWND dialog) {
 void RunInstall(HWND dialog) {
     // The pump and the message boxes deliver presses of every open dialog: neither a second
     // install nor a removal may start inside this one, nor this one inside a removal.
-    if (ProcedureRunning) return;
+    if (WorkDialog) return;
     // Out of memory for the tables, nothing is done: the dialog stays for another press.
     if (!StringTablesReady()) return;
-    ProcedureRunning = true;
+    WorkDialog = dialog;
+    HoldSessionEnd(dialog, kProgressBox);  // until the run lets go of its files
     Install(dialog);
-    ProcedureRunning = false;
+    WorkDialog = 0;
 }

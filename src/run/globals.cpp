@@ -4,7 +4,6 @@
 
 #include <new>
 
-bool ProcedureRunning = false;
 double FinishFlag = 0;
 DynString* FileNames = nullptr;
 DynString* FilePaths = nullptr;

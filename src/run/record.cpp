@@ -5,6 +5,7 @@
 #include "base/path_text.h"
 #include "base/record_text.h"
 #include "fs/code_page.h"
+#include "fs/file_identity.h"
 #include "fs/file_services.h"
 #include "fs/held_folder.h"
 #include "fs/protection.h"
@@ -109,21 +110,53 @@ void WriteRecord(ErrorState& error, int fileNumber, const DynString& installFold
         if (before.known) before.bytes = DynString(bytes, got);
         free(bytes);
     }
+    before.made = OpenedNew(fileNumber);
     WriteBytes(error, fileNumber, text);
 }
 
+namespace {
+
+// Deletes the file at a path the system gave while it is still the file `made`: one name, no
+// folder or link, empty.
+void DeleteIfStillMade(const wchar_t* path, const FileIdentity& made) {
+    DWORD code = 0;
+    HANDLE file = OpenSystemPath(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT, &code);
+    if (file == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    FileIdentity found;
+    ErrorState ignored = {};
+    if (GetFileInformationByHandle(file, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        info.nNumberOfLinks == 1 && info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 &&
+        IdentityOfHandle(file, &found) && SameIdentity(found, made))
+        MarkForDeletion(ignored, file);
+    CloseHandle(file);
+}
+
+}  // namespace
+
 void PutRecordBack(int fileNumber, const RecordBefore& before) {
     HANDLE file = SystemHandle(fileNumber);
-    if (file == INVALID_HANDLE_VALUE || !before.known) return;
-    LARGE_INTEGER start = {};
-    DWORD put = 0;
-    SystemCall([&] {
-        if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
-            WriteFile(file, before.bytes.data(), static_cast<DWORD>(before.bytes.size()), &put, nullptr);
-    });
-    SystemCall([&] {
-        if (SetFilePointerEx(file, before.size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-    });
+    if (file != INVALID_HANDLE_VALUE && before.known) {
+        LARGE_INTEGER start = {};
+        DWORD put = 0;
+        SystemCall([&] {
+            if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+                WriteFile(file, before.bytes.data(), static_cast<DWORD>(before.bytes.size()), &put, nullptr);
+        });
+        SystemCall([&] {
+            if (SetFilePointerEx(file, before.size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+        });
+    }
+    // The run's handle has no right to delete the file it made: the file is opened again once
+    // that handle is closed.
+    wchar_t path[kMaxWide];
+    FileIdentity made = {};
+    const bool goes = file != INVALID_HANDLE_VALUE && before.known && before.made && IdentityOfHandle(file, &made);
+    DWORD n = goes ? FinalPathQuery(file, path, kMaxWide, FILE_NAME_NORMALIZED) : 0;
+    ErrorState ignored = {};
+    CloseFile(ignored, fileNumber);
+    if (n > 0 && n < kMaxWide) DeleteIfStillMade(path, made);
 }
 
 namespace {

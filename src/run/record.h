@@ -27,12 +27,14 @@ struct RecordBefore {
     DynString bytes;     // its first bytes, as many as the record took
     LARGE_INTEGER size;  // its length
     bool known;
+    bool made;           // this run made the file: nothing was there
 };
 // Writes the install folder and one carriage return at the start of the open record file,
 // keeping in `before` what was there.
 void WriteRecord(ErrorState& error, int fileNumber, const DynString& installFolder, RecordBefore& before);
-// Puts the open record file back as it was before WriteRecord: the same bytes, the same length
-// (a file this run made is empty again). For a run that refuses after writing the record.
+// Puts the record file back as it was before WriteRecord, and closes it: a file that was there
+// gets its bytes and its length back, a file this run made goes (while it is still that file,
+// emptied). For a run that refuses after writing the record.
 void PutRecordBack(int fileNumber, const RecordBefore& before);
 enum RecordState {
     kRecordAbsent,      // no file at the record's path

@@ -7,6 +7,10 @@ const DialogFontSetting DefaultDialogFont = {"MS Sans Serif", 8};
 
 volatile LONG OpenDialogCount = 0;
 HWND ActiveDialog = 0;
+HWND WorkDialog = 0;
+
+decltype(&ShutdownBlockReasonCreate) GiveShutdownReason = ShutdownBlockReasonCreate;
+decltype(&ShutdownBlockReasonDestroy) WithdrawShutdownReason = ShutdownBlockReasonDestroy;
 
 static HINSTANCE gInstance = 0;
 static DWORD gThreadSlot = TLS_OUT_OF_INDEXES;
@@ -140,6 +144,17 @@ static void FreeRecord(WindowRecord* r) {
 static void FreeDialogRecords(HWND dialog) {
     while (WindowRecord* r = UnlinkOne(dialog, true)) FreeRecord(r);
     if (WindowRecord* r = UnlinkOne(dialog, false)) FreeRecord(r);
+}
+
+// The layer's dialogs that exist, newest first, as many as fit; a run has a handful.
+const int kMaxDialogs = 32;
+static int ExistingDialogs(HWND (&dialogs)[kMaxDialogs]) {
+    int count = 0;
+    Lock();
+    for (WindowRecord* r = gRecords; r && count < kMaxDialogs; r = r->next)
+        if (r->flags & kRecordDialog) dialogs[count++] = r->window;
+    Unlock();
+    return count;
 }
 
 static int ShowCommandFor(DWORD style) {
@@ -281,8 +296,43 @@ void SetControlFont(HWND dialog, int id, HFONT font) {
 
 HWND ControlHandle(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
+// The hold on the session's end: the work's dialog and its status box, whose text is the reason.
+static bool gSessionEndHeld = false;
+static HWND gHoldingDialog = 0;
+static int gHoldingBox = 0;
+
+// Every dialog of the layer carries the reason: Windows lists each window that refuses.
+static void GiveReason(const char* text) {
+    wchar_t reason[MAX_STR_BLOCKREASON] = {};
+    MultiByteToWideChar(CP_ACP, 0, text, -1, reason, MAX_STR_BLOCKREASON - 1);
+    HWND dialogs[kMaxDialogs];
+    const int count = ExistingDialogs(dialogs);
+    for (int i = 0; i < count; ++i) GiveShutdownReason(dialogs[i], reason);
+}
+
+void HoldSessionEnd(HWND dialog, int statusBox) {
+    gSessionEndHeld = true;
+    gHoldingDialog = dialog;
+    gHoldingBox = statusBox;
+    char text[MAX_STR_BLOCKREASON] = {};
+    GetWindowTextA(ControlHandle(dialog, statusBox), text, sizeof text);
+    GiveReason(text);
+}
+
+void ReleaseSessionEnd() {
+    if (!gSessionEndHeld) return;
+    gSessionEndHeld = false;
+    gHoldingDialog = 0;
+    HWND dialogs[kMaxDialogs];
+    const int count = ExistingDialogs(dialogs);
+    for (int i = 0; i < count; ++i) WithdrawShutdownReason(dialogs[i]);
+}
+
+bool SessionEndHeld() { return gSessionEndHeld; }
+
 void SetControlText(HWND dialog, int id, const char* text) {
     SetWindowTextA(ControlHandle(dialog, id), text);
+    if (gSessionEndHeld && dialog == gHoldingDialog && id == gHoldingBox) GiveReason(text);
 }
 
 void ShowDialogModal(HWND dialog, DialogCallback callback, int32_t& result) {
@@ -393,6 +443,11 @@ static INT_PTR AnswerControlColor(UINT message, WPARAM wParam, LPARAM lParam) {
     return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
 }
 
+bool IsCloseCommand(UINT message, WPARAM wParam) {
+    // The system uses the low four bits of the command itself.
+    return message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE;
+}
+
 INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) InterlockedIncrement(&OpenDialogCount);
     if (message == WM_DESTROY) InterlockedDecrement(&OpenDialogCount);
@@ -409,6 +464,14 @@ INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
     }
 
+    // A dialog procedure gives its answer through DWLP_MSGRESULT: FALSE, the session waits.
+    if (message == WM_QUERYENDSESSION && gSessionEndHeld) {
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, FALSE);
+        return TRUE;
+    }
+    if (WorkDialog && dialog != WorkDialog && (message == WM_COMMAND || IsCloseCommand(message, wParam)))
+        return TRUE;
+
     WindowRecord record;
     if (LookupWindowRecord(dialog, &record)) {
         INT_PTR handled = record.callback ? record.callback(dialog, message, wParam, lParam) : 0;
@@ -422,7 +485,7 @@ INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
         return AnswerControlColor(message, wParam, lParam);
-    if (message == WM_SYSCOMMAND && (LOWORD(wParam) & 0xFFF0) == SC_CLOSE) {
+    if (IsCloseCommand(message, wParam)) {
         CloseDialog(dialog, 0);
         return TRUE;
     }

@@ -59,6 +59,25 @@ void SetDialogLayerInstance(HINSTANCE instance);
 extern volatile LONG OpenDialogCount;
 extern HWND ActiveDialog;
 
+// The dialog in which a work runs (an install or a removal), from the press that starts it
+// until its outcome box has been answered; 0 at rest. The work sets it. Meanwhile no other
+// dialog of the layer takes a command, not even the system close command: the work pumps
+// every window's messages, and a press there would open a dialog inside the work, or take a
+// window away while the work goes on. The work's own dialog keeps its callback's rules.
+extern HWND WorkDialog;
+
+// While a work changes files, the session's end waits for it: every dialog of the layer
+// answers WM_QUERYENDSESSION FALSE, and carries the reason for Windows to show, the text of
+// the work's status box as it changes. The work holds it from its start until it has let go
+// of its files, before its first box: a box waits for the user, with nothing left to protect.
+void HoldSessionEnd(HWND dialog, int statusBox);
+void ReleaseSessionEnd();
+bool SessionEndHeld();
+// How Windows is given the reason and relieved of it: the system's own calls, unless a test
+// records them in their place (this Wine has them only as stubs that fail).
+extern decltype(&ShutdownBlockReasonCreate) GiveShutdownReason;
+extern decltype(&ShutdownBlockReasonDestroy) WithdrawShutdownReason;
+
 // The in-memory template NewDialog creates a dialog from: no controls, no menu, the
 // predefined class, a blank title and the template font. Returns its length in bytes.
 const size_t kDialogTemplateSize = 512;
@@ -76,6 +95,8 @@ void CloseDialog(HWND dialog, int32_t result);
 HWND ControlHandle(HWND dialog, int id);
 void SetControlText(HWND dialog, int id, const char* text);
 INT_PTR CALLBACK DialogLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The system close command (Alt+F4), which the layer ends a dialog on by default.
+bool IsCloseCommand(UINT message, WPARAM wParam);
 
 // A copy of the record of a window, for inspection; false when it has none.
 bool LookupWindowRecord(HWND window, WindowRecord* copy);

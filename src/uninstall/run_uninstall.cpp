@@ -14,10 +14,6 @@
 const char* const kUninstallSuccess = "Uninstallation Successful!";
 const char* const kUninstallIncomplete = "Uninstallation incomplete: some files could not be removed.";
 
-static HWND gUninstallingDialog = 0;
-
-HWND UninstallingDialog() { return gUninstallingDialog; }
-
 RemovalScope PlanRemoval(ErrorState& error, DynString& installFolder) {
     Removal removal;
     JudgeRemoval(error, removal, false);
@@ -31,11 +27,11 @@ RemovalScope PlanRemoval(ErrorState& error, DynString& installFolder) {
 void RunUninstall(HWND dialog) {
     // The pump and the message box below dispatch presses of this dialog's buttons and of the
     // welcome dialog's; neither a second removal nor an install may start inside this one.
-    if (gUninstallingDialog || ProcedureRunning) return;
+    if (WorkDialog) return;
     // Out of memory for the tables, nothing is deleted: the dialog stays for another press.
     if (!StringTablesReady()) return;
-    gUninstallingDialog = dialog;
-    ProcedureRunning = true;
+    WorkDialog = dialog;
+    HoldSessionEnd(dialog, kRemovalStatusBox);  // until the box
 
     ErrorState error = {};
     // Judged once: every pass, the sweep, the folder's removal and the hand-over obey it. The
@@ -78,8 +74,8 @@ void RunUninstall(HWND dialog) {
     // finishes the job.
     if (complete) DeleteRecordIfUnchanged(error, DynString(kDefaultRecordPath), removal.record);
     ReleaseRemoval(removal);
+    ReleaseSessionEnd();
     ShowMessage(complete || handedOver ? kUninstallSuccess : kUninstallIncomplete, 0, "");
     CloseDialog(dialog, 0);
-    ProcedureRunning = false;
-    gUninstallingDialog = 0;
+    WorkDialog = 0;
 }

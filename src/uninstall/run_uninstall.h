@@ -16,9 +16,8 @@ RemovalScope PlanRemoval(ErrorState& error, DynString& installFolder);
 // Reads the record, deletes the product's files (and, where that is safe, every other plain
 // file) in the recorded folder over six paced passes that show their progress in the
 // dialog's status box, deletes the record, removes the folder, reports the outcome and ends
-// the dialog with 0. A call while a removal is already running does nothing, and so does
-// one when the string tables cannot be had.
+// the dialog with 0: the dialog is the layer's WorkDialog until then, and the session's end
+// waits until the outcome is known. A call while a removal or an install is already running
+// does nothing, and so does one when the string tables cannot be had.
 void RunUninstall(HWND dialog);
 
-// The dialog whose removal is running, 0 while none runs.
-HWND UninstallingDialog();

@@ -35,12 +35,14 @@ int32_t ShowUninstallerDialog(HWND owner) {
 }
 
 INT_PTR CALLBACK UninstallerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // The focus starts on "Cancel Immediately", given when the dialog is first activated: a key
+    // pressed at once never removes the product.
+    if (message == WM_INITDIALOG) UninstallerSavedFocus = ControlHandle(dialog, kCancelButton);
     BeginCallback(dialog, message, wParam, UninstallerSavedFocus);
-    if (UninstallingDialog() == dialog) {
+    if (WorkDialog == dialog) {
         // While this dialog's removal runs, a cancel would only hide the removal, not stop
         // it: "Cancel Immediately" and the close command wait until it has ended.
-        if (message == WM_SYSCOMMAND && (LOWORD(wParam) & 0xFFF0) == SC_CLOSE) return TRUE;
-        return 0;
+        return IsCloseCommand(message, wParam) ? TRUE : 0;
     }
     if (message != WM_COMMAND) return 0;
     if (IsPress(wParam, kDestroyButton)) {

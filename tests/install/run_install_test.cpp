@@ -235,19 +235,16 @@ TEST_F(Install, AFolderAlreadyThereIsToleratedAndItsFilesOverwritten) {
 TEST_F(Install, TheTenthFolderFailureEndsTheRunAndFreesTheRecord) {
     MakeFolders(kInstalled);
     FolderFailureCount = 9;
-    std::vector<bool> unlockedAtBox;
-    Outcome run = PressOk(nullptr, [&](HWND) { unlockedAtBox.push_back(RecordUnlocked()); });
-    EXPECT_EQ(unlockedAtBox, (std::vector<bool>{true, true})) << "closed before any box is shown";
+    std::vector<bool> goneAtBox;
+    Outcome run = PressOk(nullptr, [&](HWND) { goneAtBox.push_back(!FileExists(kRecord)); });
+    EXPECT_EQ(goneAtBox, (std::vector<bool>{true, true})) << "the record file the run made goes before any box";
     EXPECT_EQ(run.progress, kUntilMakingDir);
     EXPECT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, "Folder creation error!"}));
     EXPECT_EQ(FinishFlag, 1);
     EXPECT_EQ(FolderFailureCount, 10);
     EXPECT_TRUE(FolderEntries(kInstalled).empty());
     EXPECT_EQ(FolderEntries(kStaging), Names(0, 5));
-    bool exists = false;
-    EXPECT_EQ(ReadFileBytes(kRecord, &exists), "") << "the record is not written";
-    EXPECT_TRUE(exists);
-    EXPECT_TRUE(RecordUnlocked());
+    EXPECT_FALSE(FileExists(kRecord)) << "no record, not even an empty file";
 }
 
 TEST_F(Install, AMissingStagedFileTakesTheGeneralFailurePath) {
@@ -732,7 +729,7 @@ TEST_F(Install, SomethingThatIsNoFolderInTheFoldersPlaceBeforeItIsMadeIsRefused)
         EXPECT_EQ(linked, c.link);
         EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
         EXPECT_EQ(FinishFlag, 1);
-        EXPECT_EQ(ReadFileBytes(kRecord), "") << "no record names it";
+        EXPECT_FALSE(FileExists(kRecord)) << "no record names it, nor an empty file the run made";
         canaries.ExpectIntact();
         EXPECT_EQ(FolderEntries("c:\\zarvo\\elsewhere"), std::vector<std::string>{"qb.exe"});
         EXPECT_EQ(FolderEntries(kStaging), Names(0, 5)) << "nothing copied or deleted";
@@ -1332,4 +1329,32 @@ TEST_F(Install, ACopyIsPutInPlaceOnlyWhileItHasOneNameAndLiesInTheFolder) {
         EXPECT_TRUE(FolderEntries(kInstalled).empty()) << "nothing put in place";
         EXPECT_EQ(FolderEntries(kStaging), Names(0, 5));
     }
+}
+
+// While the run works, the session's end waits: the dialog refuses it, giving its progress as the
+// reason. Before its box the run has let go of its files and of the session: the refusal and the
+// reason are withdrawn, while the dialog stays the work's until the box is answered.
+TEST_F(Install, TheSessionEndWaitsForTheRunWithItsProgressAsTheReason) {
+    ShutdownReasonRecorder reasons;
+    LRESULT duringTheCopies = -1, atTheBox = -1;
+    bool theWorksAtTheBox = false;
+    HWND dialog = nullptr;
+    Outcome run = PressOk(
+        [&](HWND d) {
+            dialog = d;
+            When("qb.exe", [&] { duringTheCopies = AnswerToLogOff(dialog); })(d);
+        },
+        [&](HWND d) {
+            atTheBox = AnswerToLogOff(d);
+            theWorksAtTheBox = WorkDialog == d;
+        });
+    EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
+    EXPECT_EQ(duringTheCopies, FALSE);
+    EXPECT_NE(atTheBox, FALSE);
+    EXPECT_TRUE(theWorksAtTheBox);
+    EXPECT_EQ(WorkDialog, nullptr);
+    std::vector<std::string> expected = Progress({"begin copying..."}, kDefaultProgress);
+    expected.push_back("(withdrawn)");
+    EXPECT_EQ(reasons.Of(dialog), expected);
+    ExpectInstalled(kInstalled);
 }

@@ -262,8 +262,8 @@ TEST_F(Record, ARecordBelowALinkOrNamedAsNoFileIsRefused) {
     RemoveFolderLink(kFolder, "linked");
 }
 
-// A run that refuses after writing its record puts the file back as it was: a file it made is
-// empty again, an older record (here longer, there shorter) has its bytes and length again.
+// A run that refuses after writing its record puts the file back as it was and closes it: a
+// file it made goes, an older record (here longer, there shorter) has its bytes and length again.
 TEST_F(Record, ARecordWrittenIsPutBackAsItWas) {
     const std::string folder = "c:\\zarvo\\quorbel";
     for (const char* earlier : {static_cast<const char*>(nullptr), "c:\\an older, longer record\rand more",
@@ -277,9 +277,9 @@ TEST_F(Record, ARecordWrittenIsPutBackAsItWas) {
         WriteRecord(error, n, Dyn(folder), before);
         EXPECT_EQ(error.number, 0);
         PutRecordBack(n, before);
-        CloseFile(error, n);
+        EXPECT_EQ(SystemHandle(n), INVALID_HANDLE_VALUE) << "closed";
         bool exists = false;
         EXPECT_EQ(ReadFileBytes(kRecord, &exists), earlier ? earlier : "");
-        EXPECT_TRUE(exists);
+        EXPECT_EQ(exists, earlier != nullptr) << "a file the run made goes";
     }
 }

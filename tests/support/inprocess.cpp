@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "ui/dialog_layer.h"
+
 static MessageBoxAnswerer* gAnswerer = nullptr;
 static HHOOK gHook = nullptr;
 static HWND gLastBox = nullptr;
@@ -108,3 +110,38 @@ std::string ControlText(HWND dialog, int id) {
     GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
     return text;
 }
+
+static ShutdownReasonRecorder* gReasons = nullptr;
+
+static BOOL WINAPI RecordReason(HWND dialog, LPCWSTR reason) {
+    char text[MAX_STR_BLOCKREASON] = {};
+    WideCharToMultiByte(CP_ACP, 0, reason, -1, text, sizeof text, nullptr, nullptr);
+    gReasons->events.emplace_back(dialog, text);
+    return TRUE;
+}
+
+static BOOL WINAPI RecordWithdrawal(HWND dialog) {
+    gReasons->events.emplace_back(dialog, "(withdrawn)");
+    return TRUE;
+}
+
+ShutdownReasonRecorder::ShutdownReasonRecorder() {
+    gReasons = this;
+    GiveShutdownReason = RecordReason;
+    WithdrawShutdownReason = RecordWithdrawal;
+}
+
+ShutdownReasonRecorder::~ShutdownReasonRecorder() {
+    GiveShutdownReason = ShutdownBlockReasonCreate;
+    WithdrawShutdownReason = ShutdownBlockReasonDestroy;
+    gReasons = nullptr;
+}
+
+std::vector<std::string> ShutdownReasonRecorder::Of(HWND dialog) const {
+    std::vector<std::string> texts;
+    for (const auto& e : events)
+        if (e.first == dialog) texts.push_back(e.second);
+    return texts;
+}
+
+LRESULT AnswerToLogOff(HWND dialog) { return SendMessageA(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SeenBox {
@@ -34,6 +35,20 @@ public:
     HWND control;
     WNDPROC original;
 };
+
+// Records, in place of the system's calls, what the dialogs give Windows as the reason for
+// the session's end to wait, and each withdrawal of it: per dialog, in order, each reason given,
+// and "(withdrawn)".
+class ShutdownReasonRecorder {
+public:
+    ShutdownReasonRecorder();
+    ~ShutdownReasonRecorder();
+    std::vector<std::string> Of(HWND dialog) const;
+    std::vector<std::pair<HWND, std::string>> events;
+};
+
+// The answer a dialog gives to a log-off's WM_QUERYENDSESSION: TRUE lets the session end.
+LRESULT AnswerToLogOff(HWND dialog);
 
 // Calls action once the dialog's modal loop is running (from a one-shot thread timer that
 // the loop dispatches); builders block in their loop, so tests act from here.

@@ -20,6 +20,16 @@ protected:
     }
     void TearDown() override { ResetSandbox(); }
 
+    // The product as an installation leaves it in `folder`, made by hand: the four sample files,
+    // the program (the built product, or `exe`: the test build) and the record naming the folder.
+    void InstalledByHand(const std::string& folder = "c:\\zarvo\\quorbel", const char* exe = QB_PRODUCT_EXE) {
+        MakeFolders(folder);
+        for (int i = 0; i < 4; ++i)
+            WriteFileBytes(folder + "\\" + kProductFiles[i], SampleBytes(kProductFiles[i]));
+        ASSERT_TRUE(CopyFileA(exe, (folder + "\\QBinstaller100.exe").c_str(), FALSE));
+        WriteFileBytes("c:\\quorbelregistry.dat", folder + "\r");
+    }
+
     // Installs as a person would, with the staged installer and the command-line tail:
     // "Yes, let's Continue!", "OK", the one box (the success box unless another is expected)
     // answered, the run ended with code 0.

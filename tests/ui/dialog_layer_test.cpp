@@ -411,3 +411,76 @@ TEST_F(DialogLayer, ADialogWithAnOwnerDisablesItWhileItRunsAndGivesItTheFocusAft
     gOwnerLog = nullptr;
     DestroyWindow(owner);
 }
+
+namespace {
+
+// The commands each dialog's callback received, by dialog.
+std::vector<std::pair<HWND, WPARAM>> gCommands;
+INT_PTR CALLBACK RecordCommands(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND) gCommands.emplace_back(dialog, wParam);
+    return 0;
+}
+
+}  // namespace
+
+// While a work runs in one dialog, the others take no command, not even the system close
+// command; the work's own dialog takes both. At rest every dialog takes them again.
+TEST_F(DialogLayer, WhileAWorkRunsOnlyItsDialogTakesCommands) {
+    HWND other = NewDialog(nullptr, "other", 0, 0, 100, 60, 0, 0);
+    HWND work = NewDialog(nullptr, "work", 0, 0, 100, 60, 0, 0);
+    AddControl(other, PushButton, 1101, "press", 5, 5, 40, 14, 0, 0);
+    AddControl(work, PushButton, 1102, "press", 5, 5, 40, 14, 0, 0);
+    gCommands.clear();
+    int32_t otherResult = 0, workResult = 0;
+    bool otherOpenAfterClose = false;
+    WhenRunning([&] {
+        WhenRunning([&] {
+            WorkDialog = work;
+            Click(other, 1101);
+            SendMessageA(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+            otherOpenAfterClose = IsWindow(other) != 0;
+            Click(work, 1102);
+            WorkDialog = 0;
+            Click(other, 1101);
+            SendMessageA(work, WM_SYSCOMMAND, SC_CLOSE, 0);
+            SendMessageA(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        ShowDialogModal(work, RecordCommands, workResult);
+    });
+    ShowDialogModal(other, RecordCommands, otherResult);
+    EXPECT_TRUE(otherOpenAfterClose);
+    EXPECT_EQ(gCommands, (std::vector<std::pair<HWND, WPARAM>>{{work, 1102}, {other, 1101}}));
+    EXPECT_FALSE(IsWindow(work));
+    EXPECT_FALSE(IsWindow(other));
+}
+
+// While the session's end is held, every dialog refuses it and carries the reason, the text of
+// the work's status box as it changes; released, each says yes again and the reasons go.
+TEST_F(DialogLayer, WhileTheSessionEndIsHeldEveryDialogRefusesItWithTheStatusAsTheReason) {
+    ShutdownReasonRecorder reasons;
+    HWND work = NewTestDialog();
+    HWND other = NewTestDialog();
+    AddControl(work, TextBox, 1101, "first", 0, 0, 50, 10, 0, 0);
+    AddControl(work, TextBox, 1102, "elsewhere", 0, 20, 50, 10, 0, 0);
+    EXPECT_NE(AnswerToLogOff(work), FALSE);
+    EXPECT_NE(AnswerToLogOff(other), FALSE);
+
+    HoldSessionEnd(work, 1101);
+    EXPECT_TRUE(SessionEndHeld());
+    EXPECT_EQ(AnswerToLogOff(work), FALSE);
+    EXPECT_EQ(AnswerToLogOff(other), FALSE);
+    SetControlText(work, 1101, "qb.exe");
+    SetControlText(work, 1102, "not the status");
+    ReleaseSessionEnd();
+    EXPECT_FALSE(SessionEndHeld());
+    EXPECT_NE(AnswerToLogOff(work), FALSE);
+    EXPECT_NE(AnswerToLogOff(other), FALSE);
+    SetControlText(work, 1101, "after");
+    ReleaseSessionEnd();
+
+    const std::vector<std::string> expected = {"first", "qb.exe", "(withdrawn)"};
+    EXPECT_EQ(reasons.Of(work), expected);
+    EXPECT_EQ(reasons.Of(other), expected);
+    DestroyWindow(work);
+    DestroyWindow(other);
+}

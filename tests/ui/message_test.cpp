@@ -101,3 +101,44 @@ TEST(PumpOneMessage, PausesThroughTheSeamOnlyWhenNothingWaits) {
     EXPECT_EQ(count, OpenDialogCount);
     DestroyWindow(window);
 }
+
+namespace {
+
+DWORD WINAPI SendNull(LPVOID window) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(static_cast<HWND>(window), WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+    return 0;
+}
+
+}  // namespace
+
+// Between two chunks of a copy: a message sent from another thread is answered and one posted
+// message handled, and nothing is waited for, not even with nothing left.
+TEST(AnswerWaitingMessages, AnswersWhatWaitsAndNeverPauses) {
+    HWND window = NewDialog(nullptr, "answer", 0, 0, 50, 30, 0, 0);
+    ASSERT_TRUE(window);
+    MSG drain;
+    while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&drain);
+
+    HANDLE sender = CreateThread(nullptr, 0, SendNull, window, 0, nullptr);
+    ASSERT_TRUE(sender);
+    for (int waited = 0; !(GetQueueStatus(QS_SENDMESSAGE) & (QS_SENDMESSAGE << 16)) && waited < 10000; waited += 5)
+        Sleep(5);
+    PostMessageA(window, WM_NULL, 0, 0);
+    PostMessageA(window, WM_NULL, 0, 0);
+
+    const PauseFunction realPause = Pause;
+    gPauses.clear();
+    Pause = RecordPause;
+    AnswerWaitingMessages();
+    const bool answered = WaitForSingleObject(sender, 5000) == WAIT_OBJECT_0;
+    const bool oneLeft = PeekMessageA(&drain, window, 0, 0, PM_REMOVE) && !PeekMessageA(&drain, window, 0, 0, PM_REMOVE);
+    AnswerWaitingMessages();
+    Pause = realPause;
+
+    EXPECT_TRUE(answered) << "the sent message was answered";
+    EXPECT_TRUE(oneLeft) << "one posted message taken, the other left";
+    EXPECT_TRUE(gPauses.empty());
+    CloseHandle(sender);
+    DestroyWindow(window);
+}

@@ -300,7 +300,8 @@ TEST_F(RemovalSafety, PressesDuringTheRemovalChangeNothing) {
     EXPECT_FALSE(FileExists(kRecord));
     EXPECT_TRUE(run.dialogGone);
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(UninstallingDialog(), nullptr);
+    EXPECT_EQ(WorkDialog, nullptr);
+    EXPECT_FALSE(SessionEndHeld());
 }
 
 // Whoever may change the record or the folder, or rename a level of the folder's path (and so

@@ -103,3 +103,42 @@ TEST_F(Removal, ARemovalThatFindsNoStringTablesMakesThemFirst) {
     EXPECT_EQ(run.statuses, ExpectedStatuses());
     ASSERT_TRUE(FileNames && FilePaths);
 }
+
+namespace {
+
+// The answers the dialog gives a log-off at each pause of the removal.
+HWND gAsked = nullptr;
+std::vector<LRESULT> gAnswersAtPauses;
+void AskAtPause(DWORD) { gAnswersAtPauses.push_back(AnswerToLogOff(gAsked)); }
+
+}  // namespace
+
+// While the removal works, the session's end waits: the dialog refuses it at every pause of its
+// passes, giving its status as the reason. Before the box, the refusal and the reason are
+// withdrawn, while the dialog stays the work's until the box is answered.
+TEST_F(Removal, TheSessionEndWaitsForTheRemovalWithItsStatusAsTheReason) {
+    PutProductFiles(kFolder);
+    WriteFileBytes(kRecord, "c:\\zarvo\\quorbel\r");
+    ShutdownReasonRecorder reasons;
+    gAnswersAtPauses.clear();
+    Pause = AskAtPause;
+    LRESULT atTheBox = -1;
+    bool theWorksAtTheBox = false;
+    RemovalRun run = RunRemoval([](HWND dialog) { gAsked = dialog; },
+                                [&](HWND dialog, const SeenBox&) {
+                                    atTheBox = AnswerToLogOff(dialog);
+                                    theWorksAtTheBox = WorkDialog == dialog;
+                                });
+    EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
+    EXPECT_GE(gAnswersAtPauses.size(), 6u) << "a pause at least in each pass";
+    for (LRESULT answer : gAnswersAtPauses) EXPECT_EQ(answer, FALSE);
+    EXPECT_NE(atTheBox, FALSE);
+    EXPECT_TRUE(theWorksAtTheBox);
+    EXPECT_EQ(WorkDialog, nullptr);
+    std::vector<std::string> expected = {"Perfng Reqd Oper"};
+    for (const std::string& status : ExpectedStatuses()) expected.push_back(status);
+    expected.push_back("(withdrawn)");
+    EXPECT_EQ(reasons.Of(gAsked), expected);
+    EXPECT_FALSE(FolderExists(kFolder));
+    EXPECT_FALSE(FileExists(kRecord));
+}
