@@ -265,6 +265,40 @@ HoldResult HoldFolder(const DynString& folder, size_t rootLength, HeldFolder& he
     return kHeld;
 }
 
+HoldResult HoldPathAboveRoot(const HeldFolder& held, HeldFolder& above) {
+    above.path = DynString();
+    above.count = 0;
+    above.exists = false;
+    if (held.count == 0) return kCannotHold;
+    wchar_t final[kMaxWide];
+    DWORD n = FinalPathQuery(held.levels[0], final, kMaxWide, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= kMaxWide) return kCannotHold;
+    // "\\?\C:\zarvo\shared" or "\\?\UNC\server\share\folder", as a path of its own root.
+    static const wchar_t kLocal[] = L"\\\\?\\", kShare[] = L"\\\\?\\UNC\\";
+    const size_t local = ARRAYSIZE(kLocal) - 1, share = ARRAYSIZE(kShare) - 1;
+    DynString real;
+    bool told = false;
+    if (n > share && CompareStringOrdinal(final, static_cast<int>(share), kShare, static_cast<int>(share), TRUE) ==
+                         CSTR_EQUAL) {
+        told = ExactAnsiText(final + share, n - share, real);
+        if (told) real = DynString("\\\\") + real;
+    } else if (n > local && CompareStringOrdinal(final, static_cast<int>(local), kLocal, static_cast<int>(local), FALSE) ==
+                                CSTR_EQUAL) {
+        told = ExactAnsiText(final + local, n - local, real);
+    }
+    if (!told) return kCannotHold;
+    const size_t rootLength = FolderRootLength(real.data(), real.size(), AnsiLeadBytes());
+    if (rootLength == 0) return kCannotHold;
+    size_t end = real.size();
+    if (end > rootLength && EndsInSeparator(real)) --end;
+    if (end <= rootLength) return kHeld;  // the root is its drive's or share's own
+    if (HoldFolder(real.Sub(0, end), rootLength, above) != kHeld || !SameIdentity(above.identity, held.identities[0])) {
+        ReleaseFolder(above);
+        return kCannotHold;
+    }
+    return kHeld;
+}
+
 bool FullPathOf(const DynString& path, DynString& full) {
     char text[MAX_PATH];
     DWORD n = 0;

@@ -34,6 +34,12 @@ enum HoldResult {
 // Opens the root and every level of folder (rootLength bytes of root, then levels split at
 // "\" or "/", walked by characters), without delete sharing and without following links.
 HoldResult HoldFolder(const DynString& folder, size_t rootLength, HeldFolder& held);
+// The levels of the held folder's root on its own drive, when the root is a folder there (a
+// drive letter substituted for a folder, a share of a folder): its real root down to the root
+// itself, last, held as HoldFolder holds them. kHeld with none held when the root is its
+// drive's or share's own; kCannotHold, with none held, when the system can't tell the root's
+// place, or that place can't be held.
+HoldResult HoldPathAboveRoot(const HeldFolder& held, HeldFolder& above);
 // The full path of `path`, as the system makes it against the current folder: a path rooted
 // without a drive ("\zarvo\temp\") lies on the current drive, a relative one in the current
 // folder. False when it can't be had within MAX_PATH.

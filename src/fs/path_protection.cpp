@@ -60,32 +60,70 @@ bool ProtectLevel(const HeldFolder& held, int level, ACCESS_MASK rights, AccessC
 
 }  // namespace
 
-bool OnlyTrustedMayReplacePath(const HeldFolder& held) {
+namespace {
+
+// The path's levels from its drive's own root down to the held folder: a drive letter that
+// stands for a folder has that folder's levels above it, which can be renamed as any other.
+struct PathLevels {
+    HeldFolder above;  // held while the levels are looked at
+    const HeldFolder* held[2 * kMostFolderLevels];
+    int level[2 * kMostFolderLevels];
+    int count;
+};
+
+bool HoldPathLevels(const HeldFolder& held, PathLevels& path) {
+    path.count = 0;
+    if (HoldPathAboveRoot(held, path.above) != kHeld) return false;
+    // The root as a folder on its own drive is the last level above it.
+    for (int i = 0; i + 1 < path.above.count; ++i) {
+        path.held[path.count] = &path.above;
+        path.level[path.count++] = i;
+    }
     for (int i = 0; i < held.count; ++i) {
+        path.held[path.count] = &held;
+        path.level[path.count++] = i;
+    }
+    return path.count > 0;
+}
+
+HANDLE LevelHandle(const PathLevels& path, int i) { return path.held[i]->levels[path.level[i]]; }
+
+bool OnlyTrustedMayReplace(const PathLevels& path) {
+    for (int i = 0; i < path.count; ++i) {
         // The root can't be renamed; every level below it can, and every level above another
         // holds that one.
-        ACCESS_MASK rights = (i > 0 ? kReplaceRights : 0) | (i < held.count - 1 ? kReplaceEntriesRights : 0);
-        if (rights && OthersHoldOn(held.levels[i], rights)) return false;
+        ACCESS_MASK rights = (i > 0 ? kReplaceRights : 0) | (i < path.count - 1 ? kReplaceEntriesRights : 0);
+        if (rights && OthersHoldOn(LevelHandle(path, i), rights)) return false;
     }
-    return held.count > 0;
+    return path.count > 0;
+}
+
+}  // namespace
+
+bool OnlyTrustedMayReplacePath(const HeldFolder& held) {
+    PathLevels path;
+    bool trusted = HoldPathLevels(held, path) && OnlyTrustedMayReplace(path);
+    ReleaseFolder(path.above);
+    return trusted;
 }
 
 bool ProtectPathAbove(const HeldFolder& held, AccessChanges& changes) {
-    // The levels above the folder: every held one but the folder itself, when it is there.
-    const int above = held.exists ? held.count - 1 : held.count;
-    if (above == 0) return true;
+    PathLevels path;
+    bool protectedPath = HoldPathLevels(held, path);
+    // The levels above the folder: every one but the folder itself, when it is there.
+    const int above = held.exists ? path.count - 1 : path.count;
     // The root can't be changed: the product is installed below it only when no one else may
     // take what it holds.
-    if (OthersHoldOn(held.levels[0], kReplaceEntriesRights)) return false;
+    if (protectedPath && above > 0 && OthersHoldOn(LevelHandle(path, 0), kReplaceEntriesRights)) protectedPath = false;
     const int from = changes.count;
-    for (int i = 1; i < above; ++i) {
+    for (int i = 1; i < above && protectedPath; ++i) {
         const ACCESS_MASK rights = kReplaceRights | kReplaceEntriesRights;
-        if (OthersHoldOn(held.levels[i], rights) && !ProtectLevel(held, i, rights, changes)) {
-            PutBackFrom(changes, from);
-            return false;
-        }
+        if (OthersHoldOn(LevelHandle(path, i), rights) && !ProtectLevel(*path.held[i], path.level[i], rights, changes))
+            protectedPath = false;
     }
-    return true;
+    if (!protectedPath) PutBackFrom(changes, from);
+    ReleaseFolder(path.above);
+    return protectedPath;
 }
 
 bool TakeOverHeldFolder(const HeldFolder& held, AccessChanges& changes) {

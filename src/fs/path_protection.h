@@ -12,12 +12,13 @@
 
 // True when no one but Administrators, SYSTEM, TrustedInstaller and this process's user owns the
 // held folder or a level above it, or may delete, rename or replace any of them: read through
-// the handles that hold them, up to the drive's root.
+// the handles that hold them, up to the drive's own root (for a drive letter that stands for a
+// folder, the levels above that folder too).
 bool OnlyTrustedMayReplacePath(const HeldFolder& held);
 
 // The descriptors a run changed, each with the handle it changed it through and what it was.
 struct AccessChanges {
-    static const int kMost = static_cast<int>(kMostFolderLevels);
+    static const int kMost = 2 * static_cast<int>(kMostFolderLevels);  // a mapped root's levels too
     HANDLE objects[kMost];
     PSECURITY_DESCRIPTOR before[kMost];
     SECURITY_INFORMATION what[kMost];  // what of it was changed

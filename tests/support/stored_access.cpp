@@ -4,8 +4,10 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <map>
 
+#include "fs/file_identity.h"
 #include "fs/protection.h"
 
 namespace {
@@ -136,3 +138,40 @@ std::string StoredAccess::Normal(const std::string& sddl) {
     LocalFree(made);
     return normal;
 }
+
+namespace {
+
+std::wstring gDrivePrefix, gFolderPrefix;
+decltype(FinalPathQuery) gSystemFinalPath;
+
+std::wstring Wide(const std::string& text) {
+    wchar_t wide[MAX_PATH];
+    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH);
+    return n > 0 ? std::wstring(wide, n - 1) : std::wstring();
+}
+
+DWORD WINAPI FinalPathAsOnWindows(HANDLE file, LPWSTR path, DWORD size, DWORD flags) {
+    wchar_t told[4096];
+    DWORD n = gSystemFinalPath(file, told, 4096, flags);
+    if (n == 0 || n >= 4096) return gSystemFinalPath(file, path, size, flags);
+    std::wstring text(told, n);
+    if (CompareStringOrdinal(text.c_str(), static_cast<int>(std::min(text.size(), gDrivePrefix.size())),
+                             gDrivePrefix.c_str(), static_cast<int>(gDrivePrefix.size()), TRUE) == CSTR_EQUAL) {
+        text = gFolderPrefix + text.substr(gDrivePrefix.size());
+        if (text.size() > 4 && text.back() == L'\\' && text[text.size() - 2] != L':') text.pop_back();
+    }
+    if (text.size() + 1 > size) return static_cast<DWORD>(text.size() + 1);
+    lstrcpyW(path, text.c_str());
+    return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+SubstitutedDrive::SubstitutedDrive(const std::string& drive, const std::string& folder) {
+    gDrivePrefix = L"\\\\?\\" + Wide(drive);
+    gFolderPrefix = L"\\\\?\\" + Wide(folder);
+    gSystemFinalPath = FinalPathQuery;
+    FinalPathQuery = FinalPathAsOnWindows;
+}
+
+SubstitutedDrive::~SubstitutedDrive() { FinalPathQuery = gSystemFinalPath; }

@@ -20,3 +20,12 @@ public:
     // Every change is refused (access denied), as for a folder the process may not change.
     bool refuseChanges = false;
 };
+
+// While it lives, the program is told the final path of anything on `drive` ("x:"), a drive
+// letter mapped onto `folder` ("c:\zarvo\shared"), as Windows tells it for a substituted
+// drive: by the folder's own path ("\\?\C:\zarvo\shared\..."), where this Wine names the drive.
+class SubstitutedDrive {
+public:
+    SubstitutedDrive(const std::string& drive, const std::string& folder);
+    ~SubstitutedDrive();
+};

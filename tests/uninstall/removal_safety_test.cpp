@@ -362,6 +362,7 @@ TEST_F(RemovalSafety, ALevelAboveTheFolderAMappedDriveStandsForLosesTheProductFi
     } unmap;
     MakeFolders("c:\\zarvo\\shared");
     MapDrive("x:", "c:\\zarvo\\shared");
+    SubstitutedDrive asOnWindows("x:", "c:\\zarvo\\shared");  // this Wine names the drive, not the folder
     PutProductFiles("x:\\quorbel");
     Canaries canaries;
     canaries.Plant("x:\\quorbel\\notes.txt");
