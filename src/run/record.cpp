@@ -58,7 +58,8 @@ RecordOpening HoldRecordFolder(ErrorState& error, const DynString& recordPath, H
 
 }  // namespace
 
-RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fileNumber) {
+RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fileNumber,
+                         PSECURITY_DESCRIPTOR* protectedFrom) {
     *fileNumber = FreeFileNumber();
     // Held from before the open until the record is known to be the file it names there.
     HeldFolder folder;
@@ -86,7 +87,9 @@ RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fi
         opening = kRecordRefused;
     } else if (protection && !OpenedNew(*fileNumber)) {
         // A record that was already there is protected too, now that it is known to be the record.
-        ApplyProtection(file, protection);
+        PSECURITY_DESCRIPTOR before = DescriptorOf(file);
+        if (ApplyProtection(file, protection) && protectedFrom) *protectedFrom = before;
+        else LocalFree(before);
     }
     LocalFree(protection);
     ReleaseFolder(folder);
@@ -134,6 +137,17 @@ void DeleteIfStillMade(const wchar_t* path, const FileIdentity& made) {
 }
 
 }  // namespace
+
+void PutRecordAccessBack(int fileNumber, RecordBefore& before) {
+    HANDLE file = SystemHandle(fileNumber);
+    if (before.access && file != INVALID_HANDLE_VALUE) PutDescriptorBack(file, before.access, DACL_SECURITY_INFORMATION);
+    KeepRecordAccess(before);
+}
+
+void KeepRecordAccess(RecordBefore& before) {
+    LocalFree(before.access);
+    before.access = nullptr;
+}
 
 void PutRecordBack(int fileNumber, const RecordBefore& before) {
     HANDLE file = SystemHandle(fileNumber);

@@ -20,7 +20,10 @@ enum RecordOpening {
 // truncated; read-only when read-write access is refused), only when it is a plain file of its
 // own at its path, in a folder reached through no link and held while it is opened and checked. When the process runs elevated, the record is protected: created so, or made
 // so through the handle when it was already there.
-RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fileNumber);
+// A record file that was there and got protected so keeps the descriptor it had in
+// *protectedFrom (when asked), for PutRecordAccessBack.
+RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fileNumber,
+                         PSECURITY_DESCRIPTOR* protectedFrom = nullptr);
 // What the open record file held where the record goes, before it was written: enough to put
 // it back as it was.
 struct RecordBefore {
@@ -28,6 +31,7 @@ struct RecordBefore {
     LARGE_INTEGER size;  // its length
     bool known;
     bool made;           // this run made the file: nothing was there
+    PSECURITY_DESCRIPTOR access;  // its descriptor before it was protected, when it was there
 };
 // Writes the install folder and one carriage return at the start of the open record file,
 // keeping in `before` what was there.
@@ -36,6 +40,11 @@ void WriteRecord(ErrorState& error, int fileNumber, const DynString& installFold
 // gets its bytes and its length back, a file this run made goes (while it is still that file,
 // emptied). For a run that refuses after writing the record.
 void PutRecordBack(int fileNumber, const RecordBefore& before);
+// A record file that was there gets back the descriptor it had before it was protected, through
+// the handle open on fileNumber, when the run does not succeed: whoever could change it before
+// still can. Or it keeps its protection, with the run's success. Either way the saved one goes.
+void PutRecordAccessBack(int fileNumber, RecordBefore& before);
+void KeepRecordAccess(RecordBefore& before);
 enum RecordState {
     kRecordAbsent,      // no file at the record's path
     kRecordUnreadable,  // a file is there but can't be opened or read (another program holds
