@@ -48,13 +48,19 @@ struct RunHolds {
     bool recordWritten;         // and not yet let go: a refusal now puts it back
     HeldFolder folder;
     HeldFolder staging;
-    AccessChanges access;       // put back when the run ends otherwise than in success
+    bool foundThere;            // the folder was there when it was judged
+    AccessChanges access;       // put back when the run refuses; kept once the record stands
+    bool recordStands;          // the record names the folder, held and checked, for good
 };
 
 // All let go before any box is shown, so that the user can deal with the files while the box
 // waits, and the session may end.
 static void LetGo(RunHolds& holds) {
-    PutAccessBack(holds.access);
+    // Once the record stands, a removal finishes what this run leaves: the path it protected stays
+    // protected, or the removal could not trust the folder the record names.
+    if (holds.recordStands) KeepAccessChanges(holds.access);
+    else PutAccessBack(holds.access);
+    if (holds.recordOpen) PutRecordAccessBack(holds.recordNumber, holds.recordBefore);
     if (holds.recordOpen && holds.recordWritten) {
         PutRecordBack(holds.recordNumber, holds.recordBefore);  // and closed
         holds.recordOpen = false;
@@ -130,16 +136,18 @@ static NextStep HandleFailure(HWND dialog, ErrorState& error, RunHolds& holds) {
     return next;
 }
 
-// A folder found there (before the run, or since its judgement), when the process runs
-// elevated and anyone but Administrators, SYSTEM, TrustedInstaller or this user may change it:
-// someone may have made it in advance, open to everyone, to swap the program for their own
-// later. It is taken over (the owner and protection of a folder the install makes) only when it
-// is the product's alone: no drive's root or known folder, whose permissions are not the
-// install's to change, and nothing in it but the product's files, since a removal sweeps a
-// folder of the product's whole. A folder no one else may change keeps its own permissions
-// (another program's folder is not the install's to change).
-static bool MayTakeOver(const DynString& folder, const HeldFolder& held) {
-    return ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) == RemoveWholeFolder &&
+// A folder found there, when the process runs elevated and anyone but Administrators, SYSTEM,
+// TrustedInstaller or this user may change it: someone may have made it in advance, open to
+// everyone, to swap the program for their own later. It is taken over (the owner and protection
+// of a folder the install makes) only when it is the product's alone: there when it was judged
+// (one that appears while the run makes the folder is someone else's doing), owned by someone
+// trusted (an owner may always open it to change its permissions again), no drive's root or known
+// folder, whose permissions are not the install's to change, and nothing in it but the product's
+// files, since a removal sweeps a folder of the product's whole. A folder no one else may change
+// keeps its own permissions (another program's folder is not the install's to change).
+static bool MayTakeOver(const DynString& folder, const HeldFolder& held, bool foundThere) {
+    return foundThere && !OthersHoldOn(held.levels[held.count - 1], 0) &&
+           ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) == RemoveWholeFolder &&
            !IsKnownFolder(folder, held);
 }
 
@@ -153,7 +161,17 @@ static bool NeedsTakingOver(const HeldFolder& held) {
 
 // Judged before anything is made: a folder found there is one the install may use.
 static bool MayUseFolderFoundThere(const DynString& folder, const HeldFolder& held) {
-    return !NeedsTakingOver(held) || (MayTakeOver(folder, held) && HoldsOnlyProductFiles(held));
+    return !NeedsTakingOver(held) || (MayTakeOver(folder, held, true) && HoldsOnlyProductFiles(held));
+}
+
+// Elevated, before anything is made: the levels above the folder closed to others. A folder found
+// below a level that others could rename until now may be anyone's, put there with its owner's
+// files: once the level is closed, the removal would sweep it whole. It is used only when it holds
+// nothing but the product's files.
+static bool ProtectPathToFolder(RunHolds& holds) {
+    const int before = holds.access.count;
+    return ProtectPathAbove(holds.folder, holds.access) &&
+           (holds.access.count == before || !holds.folder.exists || HoldsOnlyProductFiles(holds.folder));
 }
 
 // Once the record names the folder: a folder found there that needs it is taken over, and what
@@ -162,7 +180,8 @@ static bool MayUseFolderFoundThere(const DynString& folder, const HeldFolder& he
 static bool TakeOverFoundFolder(const DynString& folder, RunHolds& holds) {
     const HeldFolder& held = holds.folder;
     if (!NeedsTakingOver(held)) return true;
-    return MayTakeOver(folder, held) && TakeOverHeldFolder(held, holds.access) && HoldsOnlyProductFiles(held);
+    return MayTakeOver(folder, held, holds.foundThere) && TakeOverHeldFolder(held, holds.access) &&
+           HoldsOnlyProductFiles(held);
 }
 
 // Whether anything at all has the path's name.
@@ -220,6 +239,7 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     // can't read it, and so can't delete it while copies still land in the folder it names.
     if (next == kGoOn) {
         holds.recordWritten = false;
+        holds.recordStands = true;
         ShowProgress(dialog, "written dir");
     }
 
@@ -237,6 +257,7 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     }
     if (next == kGoOn) {
         error.stepLabel = kWriteRecord;
+        KeepRecordAccess(holds.recordBefore);
         CloseFile(error, holds.recordNumber);
         holds.recordOpen = false;
         if (error.pending) next = HandleFailure(dialog, error, holds);
@@ -256,8 +277,7 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     }
 
     // Let go after the last copy; a run that ends before the record's close must not leave the
-    // file locked. The changes of access stay only with a run that succeeded.
-    if (next == kGoOn) KeepAccessChanges(holds.access);
+    // file locked.
     LetGo(holds);
     return next;
 }
@@ -281,7 +301,7 @@ static void Install(HWND dialog) {
     DynString recordPath, installFolder;
     const TailFault fault = ReadTail(recordPath, installFolder);
     NextStep next = kReturn;
-    RunHolds holds = {0, false, {}, false, {}, {}, {}};
+    RunHolds holds = {0, false, {}, false, {}, {}, false, {}, false};
     // A folder the removal would refuse (relative, holding a control byte, ending in a
     // character cut in two, too long for its product paths to reach the system whole, deeper
     // than a removal can hold, with a level Windows trims, or reached through a link), or one
@@ -294,8 +314,7 @@ static void Install(HWND dialog) {
     const size_t rootLength = FolderRootLength(installFolder.data(), installFolder.size(), AnsiLeadBytes());
     if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
         HoldFolder(installFolder, rootLength, holds.folder) == kCannotHold ||
-        !MayUseFolderFoundThere(installFolder, holds.folder) ||
-        (RunsElevated() && !ProtectPathAbove(holds.folder, holds.access))) {
+        !MayUseFolderFoundThere(installFolder, holds.folder) || (RunsElevated() && !ProtectPathToFolder(holds))) {
         LetGo(holds);
         next = ReportFolderFailure();
     } else if (fault == kRecordNotExact) {
@@ -307,11 +326,12 @@ static void Install(HWND dialog) {
         ShowProgress(dialog, ("R:" + recordPath).c_str());
 
         // A record that is a link or one name of several files is never written: nothing made.
-        if (OpenRecord(error, recordPath, &holds.recordNumber) == kRecordRefused) {
+        if (OpenRecord(error, recordPath, &holds.recordNumber, &holds.recordBefore.access) == kRecordRefused) {
             LetGo(holds);
             next = ReportRecordFailure(52);
         } else {
             holds.recordOpen = true;
+            holds.foundThere = holds.folder.exists;
             for (int i = 0; i < kProductFileCount; ++i) FileNames[i] = kProductFileNames[i];
             // The staging folder on the current drive, held as the install folder is: a staging
             // folder that can't be held (a link, or below one) is one that is not there, and the

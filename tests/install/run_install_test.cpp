@@ -922,6 +922,10 @@ TEST_F(Install, NoOneElseMayReplaceTheFolderThroughALevelAboveIt) {
             ErrorState error = {};
             DynString folder;
             EXPECT_EQ(PlanRemoval(error, folder), RemoveWholeFolder);
+        } else if (c.then == kStagedFileMissing) {
+            // The record stands, naming the folder made, for a removal to finish: the path to
+            // it stays closed to others, or the removal could not trust it.
+            EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights)) << "kept as the run left it";
         } else {
             EXPECT_EQ(stored.Get("c:\\zarvo"), StoredAccess::Normal(c.level)) << "put back as it was";
             if (c.then == kNothing) {
@@ -1020,10 +1024,9 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
 }
 
 // An elevated install that fails once it has made the folder (a staged file missing) leaves the
-// folder and a record that names it, for a removal to finish; and it puts the levels above back
-// as they were, open to others. The removal must still finish the job: when it says it
-// succeeded, the folder this install made is gone too, not left behind because the levels it
-// opened again now keep the removal from trusting the path.
+// folder and a record that names it, for a removal to finish. The removal must finish the job:
+// when it says it succeeded, the folder this install made is gone too, not left behind because
+// levels opened again would keep the removal from trusting the path.
 TEST_F(Install, AFolderAFailedRunMadeIsGoneOnceARemovalSaysItSucceeded) {
     StoredAccess stored;
     ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
@@ -1035,7 +1038,6 @@ TEST_F(Install, AFolderAFailedRunMadeIsGoneOnceARemovalSaysItSucceeded) {
     ASSERT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
     ASSERT_TRUE(FolderExists(kInstalled)) << "the precondition: the run made the folder";
     ASSERT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r");
-    ASSERT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "the precondition: the levels are as they were";
 
     NewRunState();  // the removal is a run of its own
     removal::RemovalRun removed = removal::RunRemoval();
@@ -1204,6 +1206,7 @@ TEST_F(Install, ALevelAboveTheFolderAMappedDriveStandsForIsClosedOrTheInstallRef
     } unmap;
     MakeFolders("c:\\zarvo\\shared");
     MapDrive("x:", "c:\\zarvo\\shared");
+    SubstitutedDrive asOnWindows("x:", "c:\\zarvo\\shared");  // this Wine names the drive, not the folder
     StoredAccess stored;
     ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
     ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
