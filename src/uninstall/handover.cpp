@@ -22,6 +22,8 @@ const char* const kProgram = kProductFileNames[kProgramIndex];
 const DWORD kRetryPause = 200;  // milliseconds between two attempts to delete the program file
 const int kRetryAttempts = 150;  // attempts at it: about 30 seconds
 const DWORD kCopyStartLook = 50;  // milliseconds of the removal's wait between two looks at messages
+// Where the program file waits in the copy's folder, once out of the install folder, to go.
+const char kRemovedProgram[] = "\\removed-program";
 
 // The copy the hand-over runs from, open without write or delete sharing from before it
 // starts until this process ends, so that nobody swaps it in between.
@@ -303,18 +305,36 @@ HANDLE InheritedParent() {
     return id != 0 && id != GetCurrentProcessId() ? handle : nullptr;
 }
 
+// Moves the held program file out of the folder into the copy's own: a program that has it open
+// for its attributes alone, which no sharing keeps out, would keep a deleted file's name in the
+// folder until it closes its handle, and the folder and the record with it. From the copy's
+// folder it goes as that handle closes. True when moved; where it can't be (the folder on
+// another drive than the temp folder) it stays, and is deleted there.
+bool MoveProgramOut(const Removal& removal, wchar_t (&before)[kMaxWide]) {
+    WidePath own;
+    int folder = 0;
+    if (!SystemPathInHeldFolder(removal.held, kProgram, before) || !RunsFromHandOverFolder(own, &folder)) return false;
+    own.length = folder;
+    own.text[folder] = 0;
+    return Append(own, kRemovedProgram) && RenameToSystemPath(gProgram, own.text) == 0;
+}
+
 // What the removal could not do while it ran from the folder: the program file, in the
 // folder held since the judgement; then the folder, when the judgement allows it, and the
 // record once no product file is left. The attempts are paced through the procedures' pause.
 void FinishRemoval(Removal& removal) {
     ErrorState error = {};
+    wchar_t before[kMaxWide];
+    const bool moved = MoveProgramOut(removal, before);
     bool deleted = false;
     for (int attempt = 1; !deleted; ++attempt) {
         deleted = DeleteHeldFile(error, gProgram, true) == kDeleted;
-        // The record stays, so that a later removal says what is left and finishes it.
         if (!deleted && attempt >= kRetryAttempts) break;
         if (!deleted) SleepMilliseconds(kRetryPause);
     }
+    // The record stays, so that a later removal says what is left and finishes it: with the
+    // program file back in its place.
+    if (!deleted && moved) RenameToSystemPath(gProgram, before);
     // The delete lands as the handle closes.
     CloseFileHandle(gProgram);
     gProgram = INVALID_HANDLE_VALUE;
@@ -362,7 +382,13 @@ void NothingMore() {}
 bool HoldProgramFile(const FileIdentity& image) {
     gProgram = HoldFileForDeletion(gRemoval.held, kProgram);
     FileIdentity held;
-    if (gProgram != INVALID_HANDLE_VALUE && IdentityOfHandle(gProgram, &held) && SameIdentity(held, image)) return true;
+    BY_HANDLE_FILE_INFORMATION info;
+    // A read-only file with another name elsewhere keeps its attribute, which is that name's too:
+    // it can't be deleted.
+    if (gProgram != INVALID_HANDLE_VALUE && IdentityOfHandle(gProgram, &held) && SameIdentity(held, image) &&
+        GetFileInformationByHandle(gProgram, &info) &&
+        !((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && info.nNumberOfLinks > 1))
+        return true;
     if (gProgram != INVALID_HANDLE_VALUE) CloseHandle(gProgram);
     gProgram = INVALID_HANDLE_VALUE;
     return false;
