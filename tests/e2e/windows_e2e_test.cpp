@@ -351,7 +351,7 @@ TEST_F(WindowsDuringTheWork, TheSessionEndWaitsForTheWork) {
 // seconds: written here for two seconds, so that copying it takes about as long on this machine,
 // whatever its speed. It is the staged installer, the one file an install leaves staged (this
 // host takes a second to delete a fresh file of gigabytes, and its Wine answers no window
-// meanwhile), so the program runs from the build tree. Every 100 ms the progress box is asked for
+// meanwhile), so the program runs from the build tree. Every 25 ms the progress box is asked for
 // its text while the install runs; each answer comes within a second, and the copy lands whole.
 TEST_F(WindowsDuringTheWork, EveryWindowAnswersDuringALongCopy) {
     const DWORD kBlock = 1 << 20;
@@ -385,7 +385,7 @@ TEST_F(WindowsDuringTheWork, EveryWindowAnswersDuringALongCopy) {
         const std::string progress = WindowText(GetDlgItem(status, kProgressBox));
         slowest = std::max(slowest, NowMs() - asked);
         if (progress == kLong) ++duringTheCopy;
-        Sleep(100);
+        Sleep(25);  // more often than asked: a busy machine copies fewer megabytes in the time
         box = WaitForMessageBox(run, 0);
     }
     ASSERT_TRUE(box.box);
