@@ -292,7 +292,12 @@ HoldResult HoldPathAboveRoot(const HeldFolder& held, HeldFolder& above) {
     size_t end = real.size();
     if (end > rootLength && EndsInSeparator(real)) --end;
     if (end <= rootLength) return kHeld;  // the root is its drive's or share's own
-    if (HoldFolder(real.Sub(0, end), rootLength, above) != kHeld || !SameIdentity(above.identity, held.identities[0])) {
+    // Once its levels are held, none of them can be renamed: the root still has the same final
+    // path only when it is the folder held last.
+    wchar_t again[kMaxWide];
+    if (HoldFolder(real.Sub(0, end), rootLength, above) != kHeld ||
+        FinalPathQuery(held.levels[0], again, kMaxWide, FILE_NAME_NORMALIZED) != n ||
+        CompareStringOrdinal(final, static_cast<int>(n), again, static_cast<int>(n), TRUE) != CSTR_EQUAL) {
         ReleaseFolder(above);
         return kCannotHold;
     }

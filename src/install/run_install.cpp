@@ -51,7 +51,20 @@ struct RunHolds {
     bool foundThere;            // the folder was there when it was judged
     AccessChanges access;       // put back when the run refuses; kept once the record stands
     bool recordStands;          // the record names the folder, held and checked, for good
+    HANDLE turn;                // an elevated install's turn, while it is this run's
 };
+
+// Elevated installs take turns: two at once would each change the path's protection and put
+// back what the other had changed, after the other had checked it. One that finds another
+// running is refused as one whose record another program holds, which it is about to be.
+const char kElevatedInstallTurn[] = "Global\\QBinstaller100-elevated-install";
+
+static HANDLE TakeElevatedTurn() {
+    HANDLE turn = CreateMutexA(nullptr, FALSE, kElevatedInstallTurn);
+    if (turn && WaitForSingleObject(turn, 0) != WAIT_TIMEOUT) return turn;
+    if (turn) CloseHandle(turn);
+    return nullptr;
+}
 
 // All let go before any box is shown, so that the user can deal with the files while the box
 // waits, and the session may end.
@@ -73,6 +86,11 @@ static void LetGo(RunHolds& holds) {
     }
     ReleaseFolder(holds.folder);
     ReleaseFolder(holds.staging);
+    if (holds.turn) {
+        ReleaseMutex(holds.turn);
+        CloseHandle(holds.turn);
+        holds.turn = nullptr;
+    }
     ReleaseSessionEnd();
 }
 
@@ -301,7 +319,9 @@ static void Install(HWND dialog) {
     DynString recordPath, installFolder;
     const TailFault fault = ReadTail(recordPath, installFolder);
     NextStep next = kReturn;
-    RunHolds holds = {0, false, {}, false, {}, {}, false, {}, false};
+    RunHolds holds = {0, false, {}, false, {}, {}, false, {}, false, nullptr};
+    const bool elevated = RunsElevated();
+    if (elevated) holds.turn = TakeElevatedTurn();
     // A folder the removal would refuse (relative, holding a control byte, ending in a
     // character cut in two, too long for its product paths to reach the system whole, deeper
     // than a removal can hold, with a level Windows trims, or reached through a link), or one
@@ -312,9 +332,12 @@ static void Install(HWND dialog) {
     // refused: whoever may move a level could put their own program where the product goes.
     // Refused before anything is made or opened.
     const size_t rootLength = FolderRootLength(installFolder.data(), installFolder.size(), AnsiLeadBytes());
-    if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
+    if (elevated && !holds.turn) {
+        LetGo(holds);
+        next = ReportRecordFailure(52);
+    } else if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
         HoldFolder(installFolder, rootLength, holds.folder) == kCannotHold ||
-        !MayUseFolderFoundThere(installFolder, holds.folder) || (RunsElevated() && !ProtectPathToFolder(holds))) {
+        !MayUseFolderFoundThere(installFolder, holds.folder) || (elevated && !ProtectPathToFolder(holds))) {
         LetGo(holds);
         next = ReportFolderFailure();
     } else if (fault == kRecordNotExact) {

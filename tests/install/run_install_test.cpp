@@ -863,17 +863,49 @@ ACCESS_MASK AuthenticatedUsersHere(const std::string& sddl) {
     return given;
 }
 
+// Another elevated install's turn, held by a thread of its own while this lives.
+class OtherElevatedInstall {
+public:
+    OtherElevatedInstall() {
+        thread_ = CreateThread(nullptr, 0, Hold, this, 0, nullptr);
+        WaitForSingleObject(taken_, 5000);
+    }
+    ~OtherElevatedInstall() {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, 5000);
+        CloseHandle(thread_);
+        CloseHandle(taken_);
+        CloseHandle(done_);
+    }
+
+private:
+    static DWORD WINAPI Hold(void* self) {
+        auto* other = static_cast<OtherElevatedInstall*>(self);
+        HANDLE turn = CreateMutexA(nullptr, TRUE, kElevatedInstallTurn);
+        SetEvent(other->taken_);
+        WaitForSingleObject(other->done_, INFINITE);
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+        return 0;
+    }
+    HANDLE taken_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread_ = nullptr;
+};
+
 }  // namespace
 
 // After an elevated install says it succeeded, no one but the owner, Administrators and SYSTEM
 // may rename or replace the folder through any level of its path: a level that lets others
 // loses exactly those rights for them (they still read it and add their own files), and the
 // removal then takes the folder whole. When that can't be done (a level someone else owns, a
-// root that lets others delete what it holds, a level that won't take the change), the install
-// is refused before anything is made; a run that fails later puts the levels back as they were.
+// root that lets others delete what it holds, a level that won't take the change), or while
+// another elevated install runs, the install is refused before anything is made; a run that
+// fails later puts the levels back as they were, unless its record stands for a removal to
+// finish.
 TEST_F(Install, NoOneElseMayReplaceTheFolderThroughALevelAboveIt) {
     const std::string trustedLevel = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
-    enum Then { kNothing, kRecordHeld, kStagedFileMissing };
+    enum Then { kNothing, kAnotherInstall, kRecordHeld, kStagedFileMissing };
     const struct {
         const char* what;
         std::string root, level;  // c:\ and c:\zarvo
@@ -888,6 +920,8 @@ TEST_F(Install, NoOneElseMayReplaceTheFolderThroughALevelAboveIt) {
         {"a root that lets others delete what it holds", std::string(kWindowsRoot) + "(A;;0x40;;;AU)", trustedLevel,
          false, kNothing, {kFolderDepth}},
         {"a level that won't take the change", kWindowsRoot, kBelowTheRoot, true, kNothing, {kFolderDepth}},
+        {"while another elevated install runs", kWindowsRoot, kBelowTheRoot, false, kAnotherInstall,
+         {"Error 1000  52: please call 80-71ZARVO for tech support"}},
         {"then the record held by another program", kWindowsRoot, kBelowTheRoot, false, kRecordHeld,
          {"Error 1000  52: please call 80-71ZARVO for tech support"}},
         {"then a staged file missing", kWindowsRoot, kBelowTheRoot, false, kStagedFileMissing,
@@ -906,8 +940,11 @@ TEST_F(Install, NoOneElseMayReplaceTheFolderThroughALevelAboveIt) {
             holder = CreateFileA(kRecord, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         }
         if (c.then == kStagedFileMissing) RemoveTree(std::string(kStaging) + "\\qb.exe");
+        std::unique_ptr<OtherElevatedInstall> other;
+        if (c.then == kAnotherInstall) other.reset(new OtherElevatedInstall);
         ElevationQuery = Elevated;
         Outcome run = PressOk();
+        other.reset();
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
         EXPECT_EQ(BoxTexts(run.boxes), c.boxes);
         if (c.boxes[0] == kSuccess) {
@@ -928,7 +965,7 @@ TEST_F(Install, NoOneElseMayReplaceTheFolderThroughALevelAboveIt) {
             EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights)) << "kept as the run left it";
         } else {
             EXPECT_EQ(stored.Get("c:\\zarvo"), StoredAccess::Normal(c.level)) << "put back as it was";
-            if (c.then == kNothing) {
+            if (c.then == kNothing || c.then == kAnotherInstall) {
                 EXPECT_FALSE(FolderExists(kInstalled)) << "nothing made";
                 EXPECT_FALSE(FileExists(kRecord));
             }
@@ -1153,8 +1190,9 @@ BOOL WINAPI OwnedAsOnWindows(HANDLE object, SECURITY_INFORMATION what, PSECURITY
 // later) can hold a handle with that right from before the takeover and give themselves back
 // every right once the install has said it succeeded. Taking it over protects nothing, and takes
 // someone's folder from them: it is refused, as a level another user owns is. So is one made in
-// the folder's place while the run makes it, which a user who asked for a new folder can't know
-// of. A folder that Administrators own, open to everyone, is still taken over.
+// the folder's place while the run makes it, whoever owns it, which a user who asked for a new
+// folder can't know of. A folder that Administrators own, open to everyone, found there before
+// the run, is still taken over.
 TEST_F(Install, AFolderAnotherUserOwnsIsNotTakenOver) {
     const std::string theirs = std::string("O:") + kOtherUser + "D:(A;OICI;FA;;;WD)";
     const struct {
@@ -1166,6 +1204,8 @@ TEST_F(Install, AFolderAnotherUserOwnsIsNotTakenOver) {
         {"another user's, made before the run", theirs, false, {kFolderDepth}},
         {"another user's, made once the run has judged the folder", theirs, true, {kFolderDepth}},
         {"Administrators', open to everyone", "O:BAD:(A;OICI;FA;;;WD)", false, {kSuccess}},
+        {"Administrators', open to everyone, made once the run has judged the folder", "O:BAD:(A;OICI;FA;;;WD)", true,
+         {kFolderDepth}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1221,10 +1261,15 @@ TEST_F(Install, ALevelAboveTheFolderAMappedDriveStandsForIsClosedOrTheInstallRef
             << "anyone may still rename c:\\zarvo, and the product with it: " << stored.Get("c:\\zarvo");
         EXPECT_EQ(PlanRemoval(error, folder) == RemoveWholeFolder,
                   !OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights));
-    } else {
+    } else if (!FolderExists("x:\\quorbel")) {
         EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
-        EXPECT_FALSE(FolderExists("x:\\quorbel")) << "nothing made";
-        EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot);
+        EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "refused before anything was made";
+    } else {
+        // This Wine may tell another volume for the same folder reached through the mapped drive,
+        // and a copy then refuses the folder once the record names it: the record stands, and the
+        // path to the folder stays closed for the removal that finishes.
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+        EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights)) << stored.Get("c:\\zarvo");
     }
 }
 
