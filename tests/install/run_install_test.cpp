@@ -1063,24 +1063,40 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
 // An elevated install that fails once it has made the folder (a staged file missing) leaves the
 // folder and a record that names it, for a removal to finish. The removal must finish the job:
 // when it says it succeeded, the folder this install made is gone too, not left behind because
-// levels opened again would keep the removal from trusting the path.
+// levels opened again, or a record file found there opened again to others, would keep the
+// removal from trusting the folder; and a record it can't finish is no way out either.
 TEST_F(Install, AFolderAFailedRunMadeIsGoneOnceARemovalSaysItSucceeded) {
-    StoredAccess stored;
-    ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
-    ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
-    RemoveTree(std::string(kStaging) + "\\qb.exe");
-    ElevationQuery = Elevated;
-    Outcome run = PressOk();
-    ElevationQuery = realElevation;
-    ASSERT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
-    ASSERT_TRUE(FolderExists(kInstalled)) << "the precondition: the run made the folder";
-    ASSERT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r");
+    const struct {
+        const char* what;
+        const char* recordDacl;  // a record file there before the run, with these permissions
+    } cases[] = {
+        {"no record file before", nullptr},
+        {"a record file found there, open to everyone", "D:(A;;FA;;;WD)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgain();
+        StoredAccess stored;
+        ASSERT_TRUE(stored.Set("c:\\", kWindowsRoot));
+        ASSERT_TRUE(stored.Set("c:\\zarvo", kBelowTheRoot));
+        if (c.recordDacl) {
+            WriteFileBytes(kRecord, "");
+            SetDaclText(kRecord, c.recordDacl);
+        }
+        RemoveTree(std::string(kStaging) + "\\qb.exe");
+        ElevationQuery = Elevated;
+        Outcome run = PressOk();
+        ElevationQuery = realElevation;
+        ASSERT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
+        ASSERT_TRUE(FolderExists(kInstalled)) << "the precondition: the run made the folder";
+        ASSERT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r");
 
-    NewRunState();  // the removal is a run of its own
-    removal::RemovalRun removed = removal::RunRemoval();
-    EXPECT_EQ(BoxTexts(removed.boxes), std::vector<std::string>{removal::kSuccess});
-    EXPECT_FALSE(FileExists(kRecord));
-    EXPECT_FALSE(FolderExists(kInstalled)) << "the install's own folder is left after a removal that said it succeeded";
+        NewRunState();  // the removal is a run of its own
+        removal::RemovalRun removed = removal::RunRemoval();
+        EXPECT_EQ(BoxTexts(removed.boxes), std::vector<std::string>{removal::kSuccess});
+        EXPECT_FALSE(FileExists(kRecord));
+        EXPECT_FALSE(FolderExists(kInstalled)) << "the install's own folder is left after a removal that said it succeeded";
+    }
 }
 
 // A record file found at the record's path gets the record's protection once it is opened; it is
