@@ -1135,6 +1135,35 @@ TEST_F(Install, ARecordFoundThereGetsItsPermissionsBackWhenTheRunFails) {
     }
 }
 
+// Windows checks rights when a handle is opened, and a handle that may only change permissions
+// shares nothing that an open for writing checks: whoever could change a record file found there
+// may hold such a handle from before the run, and once the install has said it succeeded, open
+// the record to themselves, write another folder in it and protect it again. The removal then
+// trusts the record and sweeps that folder whole. The record a successful elevated install leaves
+// is one no handle from before the run reaches.
+TEST_F(Install, AHandleOpenedBeforeTheRunCantOpenTheRecordAgain) {
+    WriteFileBytes(kRecord, "someone's notes\r\n");
+    SetDaclText(kRecord, "D:(A;;FA;;;WD)");
+    HANDLE before = CreateFileA(kRecord, READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(before, INVALID_HANDLE_VALUE);
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    if (BoxTexts(run.boxes) == std::vector<std::string>{kSuccess}) {
+        ASSERT_TRUE(OnlyOwnerAndAdministratorsMayChange(kRecord)) << "the precondition: the record is protected";
+        PSECURITY_DESCRIPTOR open = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;;FA;;;WD)", SDDL_REVISION_1, &open,
+                                                                         nullptr));
+        SetKernelObjectSecurity(before, DACL_SECURITY_INFORMATION, open);
+        LocalFree(open);
+        EXPECT_TRUE(OnlyOwnerAndAdministratorsMayChange(kRecord)) << "opened to everyone again: " << DaclText(kRecord);
+    } else {
+        EXPECT_EQ(ReadFileBytes(kRecord), "someone's notes\r\n");
+    }
+    CloseHandle(before);
+}
+
 // A folder found there that no one else may change is used as it is, whatever it holds. But it
 // got there while a level above it let others rename folders in and out: anyone could have put
 // someone else's folder, with its owner's files, in the product's place before the run. Once
