@@ -721,3 +721,48 @@ TEST_F(HandOverRun, AHandOverEndedAtOnceLeavesWhatTheNextRemovalFinishes) {
     EXPECT_FALSE(FolderExists(kFolder));
     EXPECT_FALSE(FileExists(kRecord));
 }
+
+// A hand-over cut short (a power cut, Task Manager) once the program file has left the install
+// folder and before it is gone: the record stays, and the next removal must still end with
+// nothing of the product left, the program file wherever the copy had put it included. A
+// removal that says it succeeded while the program file waits in the temp folder for no one
+// has left a state that no later run finishes.
+TEST_F(HandOverRun, AHandOverCutShortOnceTheProgramFileLeftTheFolderLeavesWhatTheNextRemovalFinishes) {
+    InstalledByHand();
+    for (int i = 0; i < 4; ++i) DeleteFileA((std::string(kFolder) + "\\" + kProductFiles[i]).c_str());
+    const std::string folder = TempFolder() + kHandOverFolderPrefix + "1-1";
+    MakeFolders(folder);
+    const std::string copy = folder + "\\QBinstaller100.exe";
+    ASSERT_TRUE(CopyFileA(QB_TEST_BUILD_EXE, copy.c_str(), FALSE));
+    {
+        Installer installed;
+        ASSERT_TRUE(StartInstaller(installed, "", kFolder, kInstalledCopy));
+        HWND welcome = WaitForWindow(installed, kWelcome);
+        ASSERT_TRUE(welcome);
+        // Held as the removal that starts a copy holds it, until the copy has taken over.
+        HANDLE held = CreateFileA(kFolder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Installer handOver;
+        SetEnvironmentVariableA("QB_STOP_WHEN", (std::string("gone:") + kInstalledCopy).c_str());
+        const bool started = StartAsHandOverOf(installed, handOver, copy);
+        SetEnvironmentVariableA("QB_STOP_WHEN", nullptr);
+        ASSERT_TRUE(started);
+        const DWORD idle = WaitForInputIdle(handOver.process.hProcess, kPatienceMs);
+        CloseHandle(held);
+        ASSERT_EQ(idle, 0u) << "the hand-over never took over";
+        Decline(installed, welcome);
+        ASSERT_TRUE(WaitUntilStopped(handOver)) << "the program file never left the folder";
+        EndStopped(handOver);
+    }
+    ASSERT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "the precondition: the record stays";
+
+    EXPECT_EQ(RemoveWith(QB_TEST_BUILD_EXE), kSuccess);
+    EXPECT_FALSE(FolderExists(kFolder));
+    EXPECT_FALSE(FileExists(kRecord));
+    const std::string program = Fingerprint(ReadFileBytes(QB_PRODUCT_EXE));
+    std::map<std::string, std::string> temp;
+    Snapshot(folder.substr(0, folder.rfind('\\')), temp);
+    for (const auto& file : temp)
+        EXPECT_NE(file.second, program) << file.first << ": the program file, left after a removal that said it succeeded";
+}
