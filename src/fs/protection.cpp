@@ -98,10 +98,13 @@ PSECURITY_DESCRIPTOR ProtectionForCreation(ProtectedObject object) {
 bool ApplyProtection(HANDLE object, PSECURITY_DESCRIPTOR protection) {
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
-    if (!protection || !GetSecurityDescriptorDacl(protection, &present, &dacl, &defaulted) || !present || !dacl)
-        return false;
-    return SetSecurityInfo(object, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                           nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    SECURITY_DESCRIPTOR wanted;
+    // Through the low-level call, as every change of access: a file passes nothing on.
+    return protection && GetSecurityDescriptorDacl(protection, &present, &dacl, &defaulted) && present && dacl &&
+           InitializeSecurityDescriptor(&wanted, SECURITY_DESCRIPTOR_REVISION) &&
+           SetSecurityDescriptorDacl(&wanted, TRUE, dacl, FALSE) &&
+           SetSecurityDescriptorControl(&wanted, SE_DACL_PROTECTED, SE_DACL_PROTECTED) &&
+           SecurityChange(object, DACL_SECURITY_INFORMATION, &wanted);
 }
 
 bool ProtectFolderFoundThere(HANDLE folder) {

@@ -71,9 +71,13 @@ static HANDLE TakeElevatedTurn() {
 static void LetGo(RunHolds& holds) {
     // Once the record stands, a removal finishes what this run leaves: the path it protected stays
     // protected, or the removal could not trust the folder the record names.
-    if (holds.recordStands) KeepAccessChanges(holds.access);
-    else PutAccessBack(holds.access);
-    if (holds.recordOpen) PutRecordAccessBack(holds.recordNumber, holds.recordBefore);
+    if (holds.recordStands) {
+        KeepAccessChanges(holds.access);
+        KeepRecordAccess(holds.recordBefore);
+    } else {
+        PutAccessBack(holds.access);
+        if (holds.recordOpen) PutRecordAccessBack(holds.recordNumber, holds.recordBefore);
+    }
     if (holds.recordOpen && holds.recordWritten) {
         PutRecordBack(holds.recordNumber, holds.recordBefore);  // and closed
         holds.recordOpen = false;
@@ -275,7 +279,6 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     }
     if (next == kGoOn) {
         error.stepLabel = kWriteRecord;
-        KeepRecordAccess(holds.recordBefore);
         CloseFile(error, holds.recordNumber);
         holds.recordOpen = false;
         if (error.pending) next = HandleFailure(dialog, error, holds);
@@ -348,7 +351,8 @@ static void Install(HWND dialog) {
         ShowProgress(dialog, ("P:" + installFolder).c_str());
         ShowProgress(dialog, ("R:" + recordPath).c_str());
 
-        // A record that is a link or one name of several files is never written: nothing made.
+        // A record that is a link or one name of several files, or, elevated, one that others may
+        // change, is never written: nothing made.
         if (OpenRecord(error, recordPath, &holds.recordNumber, &holds.recordBefore.access) == kRecordRefused) {
             LetGo(holds);
             next = ReportRecordFailure(52);

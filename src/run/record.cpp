@@ -85,6 +85,12 @@ RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fi
         ErrorState ignored = {};
         CloseFile(ignored, *fileNumber);
         opening = kRecordRefused;
+    } else if (protection && !OpenedNew(*fileNumber) && !IsTrustedObject(file)) {
+        // Elevated, a record file there that others may change is no record: whoever could change
+        // it may hold a handle from before that changes its permissions again once it is protected.
+        ErrorState ignored = {};
+        CloseFile(ignored, *fileNumber);
+        opening = kRecordRefused;
     } else if (protection && !OpenedNew(*fileNumber)) {
         // A record that was already there is protected too, now that it is known to be the record.
         PSECURITY_DESCRIPTOR before = DescriptorOf(file);

@@ -14,7 +14,8 @@ enum RecordOpening {
                        // more than one name or a folder is at the path, or a link above it, or
                        // the path names no file in full (a device, a stream, a name Windows
                        // trims, a path the system would get cut): writing it would write a file
-                       // elsewhere. Nothing was changed.
+                       // elsewhere. Or, elevated, a file there that others may change. Nothing
+                       // was changed.
 };
 // Takes a free file number and opens the record file (created empty when absent, never
 // truncated; read-only when read-write access is refused), only when it is a plain file of its
@@ -41,8 +42,8 @@ void WriteRecord(ErrorState& error, int fileNumber, const DynString& installFold
 // emptied). For a run that refuses after writing the record.
 void PutRecordBack(int fileNumber, const RecordBefore& before);
 // A record file that was there gets back the descriptor it had before it was protected, through
-// the handle open on fileNumber, when the run does not succeed: whoever could change it before
-// still can. Or it keeps its protection, with the run's success. Either way the saved one goes.
+// the handle open on fileNumber, when the run is refused before the record stands. Or it keeps
+// its protection, once the record stands. Either way the saved one goes.
 void PutRecordAccessBack(int fileNumber, RecordBefore& before);
 void KeepRecordAccess(RecordBefore& before);
 enum RecordState {

@@ -305,18 +305,19 @@ HANDLE InheritedParent() {
     return id != 0 && id != GetCurrentProcessId() ? handle : nullptr;
 }
 
-// Moves the held program file out of the folder into the copy's own: a program that has it open
-// for its attributes alone, which no sharing keeps out, would keep a deleted file's name in the
-// folder until it closes its handle, and the folder and the record with it. From the copy's
-// folder it goes as that handle closes. True when moved; where it can't be (the folder on
-// another drive than the temp folder) it stays, and is deleted there.
-bool MoveProgramOut(const Removal& removal, wchar_t (&before)[kMaxWide]) {
+// Moves the held program file, marked for deletion, out of the folder into the copy's own: a
+// program that has it open for its attributes alone, which no sharing keeps out, would keep a
+// deleted file's name in the folder until it closes its handle, and the folder and the record
+// with it. Marked first, it goes as the last handle closes wherever it is, even should this
+// process be ended in between. Where it can't be moved (the folder on another drive than the
+// temp folder) it goes from the folder.
+void MoveProgramOut() {
     WidePath own;
     int folder = 0;
-    if (!SystemPathInHeldFolder(removal.held, kProgram, before) || !RunsFromHandOverFolder(own, &folder)) return false;
+    if (!RunsFromHandOverFolder(own, &folder)) return;
     own.length = folder;
     own.text[folder] = 0;
-    return Append(own, kRemovedProgram) && RenameToSystemPath(gProgram, own.text) == 0;
+    if (Append(own, kRemovedProgram)) RenameToSystemPath(gProgram, own.text);
 }
 
 // What the removal could not do while it ran from the folder: the program file, in the
@@ -324,17 +325,14 @@ bool MoveProgramOut(const Removal& removal, wchar_t (&before)[kMaxWide]) {
 // record once no product file is left. The attempts are paced through the procedures' pause.
 void FinishRemoval(Removal& removal) {
     ErrorState error = {};
-    wchar_t before[kMaxWide];
-    const bool moved = MoveProgramOut(removal, before);
     bool deleted = false;
     for (int attempt = 1; !deleted; ++attempt) {
         deleted = DeleteHeldFile(error, gProgram, true) == kDeleted;
+        // The record stays, so that a later removal says what is left and finishes it.
         if (!deleted && attempt >= kRetryAttempts) break;
         if (!deleted) SleepMilliseconds(kRetryPause);
     }
-    // The record stays, so that a later removal says what is left and finishes it: with the
-    // program file back in its place.
-    if (!deleted && moved) RenameToSystemPath(gProgram, before);
+    if (deleted) MoveProgramOut();
     // The delete lands as the handle closes.
     CloseFileHandle(gProgram);
     gProgram = INVALID_HANDLE_VALUE;

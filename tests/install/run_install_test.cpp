@@ -507,7 +507,8 @@ TEST_F(Install, AnElevatedRunProtectsTheFolderAndTheRecord) {
     struct Case {
         const char* what;
         bool elevated;
-        bool recordThere;  // made beforehand, open to everyone
+        bool recordThere;  // made beforehand, as this Wine makes a file (one that others may change is
+                           // refused by an elevated run: see below)
         bool folderThere;  // made beforehand, open to everyone unless folderOwn
         bool folderOwn = false;
     };
@@ -527,10 +528,7 @@ TEST_F(Install, AnElevatedRunProtectsTheFolderAndTheRecord) {
         StageProduct();
         SetDaclText(std::string(kStaging) + "\\qb.exe", openToAll);
         NewRunState();
-        if (c.recordThere) {
-            WriteFileBytes(kRecord, "an older, longer record\rtail");
-            SetDaclText(kRecord, openToAll);
-        }
+        if (c.recordThere) WriteFileBytes(kRecord, "an older, longer record\rtail");
         if (c.folderThere) {
             MakeFolders(kInstalled);
             if (!c.folderOwn) SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");
@@ -546,7 +544,8 @@ TEST_F(Install, AnElevatedRunProtectsTheFolderAndTheRecord) {
         const Alike alike = MakeAlike(openToAll);
         ASSERT_NE(alike.protectedFolder, alike.plainFolder) << "this Wine keeps a DACL given at creation";
         ASSERT_NE(alike.protectedNewFile, alike.plainFile);
-        if (c.recordThere) ASSERT_NE(alike.protectedOpenFile, recordBefore) << "and one set through a handle";
+        // A record file found there is protected through its handle too; this Wine shows a plain
+        // file as it shows a protected one, so that is seen in the test of a found record below.
 
         if (c.folderThere && (!c.elevated || c.folderOwn))
             EXPECT_EQ(DaclText(kInstalled), folderBefore) << "a folder already there keeps its permissions";
@@ -1087,6 +1086,13 @@ TEST_F(Install, AFolderAFailedRunMadeIsGoneOnceARemovalSaysItSucceeded) {
         ElevationQuery = Elevated;
         Outcome run = PressOk();
         ElevationQuery = realElevation;
+        if (c.recordDacl) {
+            // A record file others may change is refused before anything is made.
+            EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{"Error 1000  52: please call 80-71ZARVO for tech support"});
+            EXPECT_FALSE(FolderExists(kInstalled));
+            EXPECT_EQ(ReadFileBytes(kRecord), "");
+            continue;
+        }
         ASSERT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
         ASSERT_TRUE(FolderExists(kInstalled)) << "the precondition: the run made the folder";
         ASSERT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r");
@@ -1099,25 +1105,29 @@ TEST_F(Install, AFolderAFailedRunMadeIsGoneOnceARemovalSaysItSucceeded) {
     }
 }
 
-// A record file found at the record's path gets the record's protection once it is opened; it is
-// one more change of permissions, and a run that then does not succeed puts it back with the
-// others, as it puts back the record's bytes: whoever could write that file before still can.
-TEST_F(Install, ARecordFoundThereGetsItsPermissionsBackWhenTheRunFails) {
-    const std::string openToAll = "D:(A;;FA;;;WD)";
+// A record file found at the record's path that no one else may change gets the record's
+// protection once it is opened; it is one more change of permissions. A run refused before the
+// record stands puts it back with the others, as it puts back the record's bytes; once the record
+// stands, naming the folder for a removal to finish, it keeps it, as the levels keep theirs. One
+// that others may change is no record an elevated install writes: refused, as it was.
+TEST_F(Install, ARecordFoundThereGetsItsPermissionsBackWhenTheRunIsRefused) {
+    const std::string trusted = "O:BAD:(A;;FA;;;BA)(A;;FA;;;SY)";
     const struct {
         const char* what;
+        std::string found;       // the record file's owner and DACL, as Windows would keep them
         bool stagedFileMissing;  // else the folder is refused once the record names it
         std::vector<std::string> boxes;
     } cases[] = {
-        {"a staged file missing", true, {kSomeProblem, kFreeSupport}},
-        {"a file added to the found folder once it was judged", false, {kFolderDepth}},
+        {"then a staged file missing", trusted, true, {kSomeProblem, kFreeSupport}},
+        {"then a file added to the found folder once it was judged", trusted, false, {kFolderDepth}},
+        {"open to everyone", "O:BAD:(A;;FA;;;WD)", true, {"Error 1000  52: please call 80-71ZARVO for tech support"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StartAgain();
         WriteFileBytes(kRecord, "someone's notes\r\n");
-        SetDaclText(kRecord, openToAll);
-        const std::string before = DaclText(kRecord);
+        StoredAccess stored;
+        ASSERT_TRUE(stored.Set(kRecord, c.found));
         std::function<void(HWND)> beforePress;
         if (c.stagedFileMissing) {
             RemoveTree(std::string(kStaging) + "\\qb.exe");
@@ -1130,8 +1140,14 @@ TEST_F(Install, ARecordFoundThereGetsItsPermissionsBackWhenTheRunFails) {
         Outcome run = PressOk(beforePress);
         ElevationQuery = realElevation;
         ASSERT_EQ(BoxTexts(run.boxes), c.boxes);
-        if (!c.stagedFileMissing) EXPECT_EQ(ReadFileBytes(kRecord), "someone's notes\r\n") << "its bytes put back";
-        EXPECT_EQ(DaclText(kRecord), before) << "its permissions put back";
+        if (c.boxes[0] == kSomeProblem) {
+            EXPECT_EQ(ReadFileBytes(kRecord).substr(0, 17), "c:\\zarvo\\quorbel\r") << "the record stands";
+            EXPECT_NE(stored.Get(kRecord), StoredAccess::Normal(c.found)) << "and keeps its protection";
+            EXPECT_FALSE(OthersMayReplace(stored.Get(kRecord), kPathRights)) << stored.Get(kRecord);
+        } else {
+            EXPECT_EQ(ReadFileBytes(kRecord), "someone's notes\r\n") << "its bytes put back";
+            EXPECT_EQ(stored.Get(kRecord), StoredAccess::Normal(c.found)) << "its permissions put back";
+        }
     }
 }
 
