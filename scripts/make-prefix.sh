@@ -13,13 +13,10 @@
 # programs (*.exe, *.dll) of PDRIVE's folders (bin/: the product and the tests) that
 # wine-run.sh keeps up to date, and which wine-server.sh stop removes.
 # No user is added and no folder this script did not make has its permissions changed.
-# A prefix made for another kind or user, or left half made, is made again.
-#
-# Each prefix made is kept as an archive in PDRIVE/prefixes (ARCH-MODE.tar), stamped with Wine's
-# packages, this script's hash, the kind and the user; a sandbox made later with the same stamp
-# is unpacked from it instead of being made (seconds, where wineboot takes a minute or more in
-# the emulated machine, whose sandboxes go with each run). A change of Wine or of this script
-# makes the prefix and its archive anew.
+# A prefix made for another kind or user, with another Wine or by another version of this
+# script, or left half made, is made again: each sandbox is stamped with Wine's packages, this
+# script's hash, the kind and the user. Kept from run to run (in the build tree, or on the
+# emulated machine's kept disk: see vm-run.sh --keep), a sandbox is made once.
 set -euo pipefail
 root=$(realpath -m -s "$1") mode=$2 pdrive=$(realpath -m "$3") arch=${4:-win32}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,9 +44,15 @@ if [ -n "$user" ]; then
   closed=$(closed "$(dirname "$root")")
   [ -n "$closed" ] || closed=$(closed "$pdrive" "$pdrive" "$pdrive/bin" "$pdrive"/*/*.exe "$pdrive"/*/*.dll)
 fi
+stamp() {
+  dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine wine32:i386 wine64 libwine:amd64 libwine:i386 \
+    2>/dev/null || true
+  sha256sum <"$here/make-prefix.sh"
+  echo "$arch $mode user:$user"
+}
 # A sandbox in the build tree is kept from run to run; one under /tmp is made anew each time.
 if [ -z "$closed" ] && [ ! -L "$root" ] && [ -f "$root/.ready" ] &&
-   [ "$(cat "$root/.arch" 2>/dev/null)" = "$arch" ] && [ "$(cat "$root/.user" 2>/dev/null)" = "$user" ]; then
+   [ "$(cat "$root/.stamp" 2>/dev/null)" = "$(stamp)" ]; then
   exit 0
 fi
 
@@ -86,44 +89,19 @@ if [ -n "$user" ]; then
 fi
 
 run() { "$here/wine-run.sh" "$root" "$@"; }
-archive=$pdrive/prefixes/$arch-$mode.tar
-stamp() {
-  dpkg-query -W -f='${Package} ${Version}\n' wine wine32:i386 wine64 libwine libwine:i386 2>/dev/null || true
-  sha256sum <"$here/make-prefix.sh"
-  echo "$arch $mode user:$user"
-}
-dev=$sandbox/prefix/dosdevices
-if [ -f "$archive" ] && [ "$(cat "$archive.stamp" 2>/dev/null)" = "$(stamp)" ]; then
-  echo "make-prefix: unpacking the $mode $arch Wine prefix in $sandbox/prefix from $archive"
-  tar -C "$sandbox" --xattrs --xattrs-include='user.*' --same-owner -xf "$archive"
-  # Links into the sandbox it was made in (the profile's folders) lead into this one.
-  made_in=$(cat "$archive.root")
-  find "$sandbox/prefix" -type l -lname "$made_in/*" -print0 | while IFS= read -r -d '' link; do
-    target=$(readlink "$link")
-    ln -sfn "$sandbox/${target#"$made_in"/}" "$link"
-    [ -z "$user" ] || chown -h "$user:$group" "$link"
-  done
+echo "make-prefix: creating the $mode $arch Wine prefix in $sandbox/prefix (about 20 s)"
+run wineboot -i >/dev/null 2>&1 || { echo "make-prefix: wineboot failed in $sandbox/prefix" >&2; exit 1; }
+if [ "$mode" = null ]; then
+  run wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 else
-  echo "make-prefix: creating the $mode $arch Wine prefix in $sandbox/prefix (about 20 s)"
-  run wineboot -i >/dev/null 2>&1 || { echo "make-prefix: wineboot failed in $sandbox/prefix" >&2; exit 1; }
-  if [ "$mode" = null ]; then
-    run wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-  else
-    run wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    run wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-  fi
-  run wineserver -w
-  rm -f "$dev/z:" "$dev/p:" "$dev/t:"
-  mkdir -p "$pdrive/prefixes"
-  rm -f "$archive.stamp"
-  tar -C "$sandbox" --xattrs --xattrs-include='user.*' -cf "$archive.new" .arch prefix home tdrive \
-    $([ -z "$user" ] || echo .user)
-  echo "$sandbox" >"$archive.root"
-  mv "$archive.new" "$archive"
-  stamp >"$archive.stamp"
+  run wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  run wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 fi
+run wineserver -w
+dev=$sandbox/prefix/dosdevices
 rm -f "$dev/z:" "$dev/p:" "$dev/t:"
 ln -s "$p" "$dev/p:"
 ln -s "$sandbox/tdrive" "$dev/t:"
 [ -n "$user" ] && chown -h "$user:$group" "$dev/p:" "$dev/t:"
+stamp >"$sandbox/.stamp"
 touch "$sandbox/.ready"

@@ -24,11 +24,11 @@ case $prefixes in
   both) pick=() ;;
   *) echo "test: QB_PREFIXES is win64, win32 or both, not $prefixes" >&2; exit 2 ;;
 esac
-lane=${QB_LANE:-auto}
-case $lane in
-  auto) if [ "$where" = native ]; then lane=native; else lane=emulated; fi ;;
+where=${QB_LANE:-auto}
+case $where in
+  auto) if /usr/lib/wine/wine --version >/dev/null 2>&1; then where=native; else where=emulated; fi ;;
   native | emulated) ;;
-  *) echo "test: QB_LANE is native, emulated or auto, not $lane" >&2; exit 2 ;;
+  *) echo "test: QB_LANE is native, emulated or auto, not $where" >&2; exit 2 ;;
 esac
 busy=${QB_BUSY_LOOPS:-0}
 case $busy in ''|*[!0-9]*) echo "test: QB_BUSY_LOOPS is a number, not $busy" >&2; exit 2 ;; esac
@@ -108,15 +108,19 @@ if [ "$where" = native ]; then
   exit "$status"
 fi
 
-# The sandboxes of the 32-bit suite are on the emulated machine's own disk, at a path that only
-# the guest has: the share of the build tree can't hold Wine's server socket.
+# The sandboxes of the 32-bit suite are on the emulated machine's kept disk, at a path that only
+# the guest has: the share of the build tree can't hold Wine's server socket. Kept, they are
+# made once, and again only when Wine or the script that makes them changes.
 guest_sandboxes=/var/tmp/qb-emulated-sandboxes
 if [ "${QB_LANE:-auto}" = emulated ]; then
-  echo "test: QB_LANE=emulated: the 32-bit suite runs in the emulated machine, as where this kernel runs no 32-bit code"
+  echo "test: QB_LANE=emulated: the 32-bit suite runs in the emulated machine, as where this"
+  echo "test: machine's kernel runs no 32-bit code."
+else
+  echo "test: this machine's kernel runs no 32-bit code, so the 32-bit QBinstaller100.exe and its"
+  echo "test: 32-bit suite can't run here."
 fi
 cat <<'TXT'
-test: this machine's kernel runs no 32-bit code, so the 32-bit QBinstaller100.exe and its
-test: 32-bit suite can't run here. They are built here; the suite runs in an emulated x86-64
+test: They are built here; the suite runs in an emulated x86-64
 test: machine (QEMU) whose kernel runs 32-bit code: every test in a 64-bit prefix (the product
 test: under WoW64), the folder-rule, record, install, removal and end-to-end tests in a 32-bit
 test: one too. The product's 64-bit twin (the same sources built for x86_64) runs here first,
@@ -138,7 +142,7 @@ suite_log=$build/emulated-suite.log
 # The signed copy that the suite runs was made and checked here, in the image's lane.
 signed_here=(-E '^signed_product$' -FS '^signed$')
 emulated() {
-  (cd "$build" && "$top/scripts/vm-run.sh" --local "$guest_sandboxes" ctest --output-on-failure -j2 "${pick[@]}" \
+  (cd "$build" && "$top/scripts/vm-run.sh" --keep "$guest_sandboxes" ctest --output-on-failure -j2 "${pick[@]}" \
      "${signed_here[@]}") | tee "$suite_log"
 }
 lane "the 32-bit suite in the emulated machine, prefixes: $prefixes" emulated
