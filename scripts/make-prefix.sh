@@ -13,7 +13,10 @@
 # programs (*.exe, *.dll) of PDRIVE's folders (bin/: the product and the tests) that
 # wine-run.sh keeps up to date, and which wine-server.sh stop removes.
 # No user is added and no folder this script did not make has its permissions changed.
-# A prefix made for another kind or user, or left half made, is made again.
+# A prefix made for another kind or user, with another Wine or by another version of this
+# script, or left half made, is made again: each sandbox is stamped with Wine's packages, this
+# script's hash, the kind and the user. Kept from run to run (in the build tree, or on the
+# emulated machine's kept disk: see vm-run.sh --keep), a sandbox is made once.
 set -euo pipefail
 root=$(realpath -m -s "$1") mode=$2 pdrive=$(realpath -m "$3") arch=${4:-win32}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,9 +44,15 @@ if [ -n "$user" ]; then
   closed=$(closed "$(dirname "$root")")
   [ -n "$closed" ] || closed=$(closed "$pdrive" "$pdrive" "$pdrive/bin" "$pdrive"/*/*.exe "$pdrive"/*/*.dll)
 fi
+stamp() {
+  dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine wine32:i386 wine64 libwine:amd64 libwine:i386 \
+    2>/dev/null || true
+  sha256sum <"$here/make-prefix.sh"
+  echo "$arch $mode user:$user"
+}
 # A sandbox in the build tree is kept from run to run; one under /tmp is made anew each time.
 if [ -z "$closed" ] && [ ! -L "$root" ] && [ -f "$root/.ready" ] &&
-   [ "$(cat "$root/.arch" 2>/dev/null)" = "$arch" ] && [ "$(cat "$root/.user" 2>/dev/null)" = "$user" ]; then
+   [ "$(cat "$root/.stamp" 2>/dev/null)" = "$(stamp)" ]; then
   exit 0
 fi
 
@@ -94,4 +103,5 @@ rm -f "$dev/z:" "$dev/p:" "$dev/t:"
 ln -s "$p" "$dev/p:"
 ln -s "$sandbox/tdrive" "$dev/t:"
 [ -n "$user" ] && chown -h "$user:$group" "$dev/p:" "$dev/t:"
+stamp >"$sandbox/.stamp"
 touch "$sandbox/.ready"

@@ -8,6 +8,12 @@
 #   QB_BUILD_DIR     build directory (default: <top>/build)
 #   QB_PREFIXES      the prefixes that run the 32-bit suite: win64, win32 or both (the default)
 #   QB_FUZZ_SECONDS  fuzzing time per target after its corpus replays (default: 4)
+#   QB_LANE          native (the suite here), emulated (in the emulated machine, even where this
+#                    kernel runs 32-bit code: to measure that lane) or auto (the default: native
+#                    where this kernel runs 32-bit code)
+#   QB_BUSY_LOOPS    busy loops (sh -c 'while :; do :; done') kept running from start to end, to
+#                    see the command hold on a busy machine: 2 on 2 cores make it about three times
+#                    slower (default: 0)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QB_BUILD_DIR:-$top/build}
@@ -18,13 +24,23 @@ case $prefixes in
   both) pick=() ;;
   *) echo "test: QB_PREFIXES is win64, win32 or both, not $prefixes" >&2; exit 2 ;;
 esac
+where=${QB_LANE:-auto}
+case $where in
+  auto) if /usr/lib/wine/wine --version >/dev/null 2>&1; then where=native; else where=emulated; fi ;;
+  native | emulated) ;;
+  *) echo "test: QB_LANE is native, emulated or auto, not $where" >&2; exit 2 ;;
+esac
+busy=${QB_BUSY_LOOPS:-0}
+case $busy in ''|*[!0-9]*) echo "test: QB_BUSY_LOOPS is a number, not $busy" >&2; exit 2 ;; esac
 "$top/scripts/setup-host.sh"
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
 # However the run ends, no wineserver of ours keeps running and no sandbox under /tmp stays.
 sandboxes=("$build/wine" "$build/wine32" "$build/twin64/wine")
+loops=()
 stop_all() {
+  [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null || true
   for root in "${sandboxes[@]}"; do
     [ -e "$root" ] || [ -L "$root" ] || continue
     "$top/scripts/wine-server.sh" "$root" "$build" stop || true
@@ -32,6 +48,11 @@ stop_all() {
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM HUP
+for ((i = 0; i < busy; i++)); do
+  sh -c 'while :; do :; done' &
+  loops+=($!)
+done
+[ "$busy" -eq 0 ] || echo "test: $busy busy loops run until the end (${loops[*]})"
 
 # build DIR ARCH [CMAKE ARGS...]: configures and builds the product and its tests for ARCH
 # (i686 or x86_64), and the demo's and the benchmark's programs, which share the tests'
@@ -70,29 +91,44 @@ fuzz() {
   QB_FUZZ_BUILD_DIR=$build/fuzz QB_FUZZ_SECONDS=${QB_FUZZ_SECONDS:-4} "$top/scripts/fuzz.sh"
 }
 
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if [ "$where" = native ]; then
   # Every test in a 64-bit prefix (the product under WoW64, as on users' machines), the folder
   # rules, removal and end-to-end tests in a 32-bit one too: a wineserver each, side by side.
-  build "$build" i686 -DQB_SANDBOX_DIR="$build"
-  echo "test: prefixes: $prefixes"
-  (cd "$build" && ctest --output-on-failure -j2 "${pick[@]}") || status=1
-  rebuild || status=1
-  fuzz || status=1
+  lane "build of the 32-bit product and its suite" build "$build" i686 -DQB_SANDBOX_DIR="$build" -DQB_TIME_SCALE=1
+  [ "$status" -eq 0 ] || exit 1
+  suite() { (cd "$build" && ctest --output-on-failure -j2 "${pick[@]}") | tee "$build/suite.log"; }
+  lane "the 32-bit suite here, prefixes: $prefixes" suite
+  lane "same bytes from another folder" rebuild
+  lane "fuzzers" fuzz
+  echo "test: lanes:"
+  printf '%s\n' "${recap[@]}"
+  echo "test: the whole command: $((SECONDS / 60)) min $((SECONDS % 60)) s"
+  echo "test: the 32-bit suite's summary:"
+  sed -n '/tests passed\|tests failed/,$p' "$build/suite.log"
   exit "$status"
 fi
 
-# The sandboxes of the 32-bit suite are on the emulated machine's own disk, at a path that only
-# the guest has: the share of the build tree can't hold Wine's server socket.
+# The sandboxes of the 32-bit suite are on the emulated machine's kept disk, at a path that only
+# the guest has: the share of the build tree can't hold Wine's server socket. Kept, they are
+# made once, and again only when Wine or the script that makes them changes.
 guest_sandboxes=/var/tmp/qb-emulated-sandboxes
+if [ "${QB_LANE:-auto}" = emulated ]; then
+  echo "test: QB_LANE=emulated: the 32-bit suite runs in the emulated machine, as where this"
+  echo "test: machine's kernel runs no 32-bit code."
+else
+  echo "test: this machine's kernel runs no 32-bit code, so the 32-bit QBinstaller100.exe and its"
+  echo "test: 32-bit suite can't run here."
+fi
 cat <<'TXT'
-test: this machine's kernel runs no 32-bit code, so the 32-bit QBinstaller100.exe and its
-test: 32-bit suite can't run here. They are built here; the suite runs in an emulated x86-64
+test: They are built here; the suite runs in an emulated x86-64
 test: machine (QEMU) whose kernel runs 32-bit code: every test in a 64-bit prefix (the product
 test: under WoW64), the folder-rule, record, install, removal and end-to-end tests in a 32-bit
 test: one too. The product's 64-bit twin (the same sources built for x86_64) runs here first,
 test: as a quick extra lane; it doesn't stand in for the product.
 TXT
-lane "build of the 32-bit product and its suite (here)" build "$build" i686 -DQB_SANDBOX_DIR="$guest_sandboxes"
+# The emulated machine is about four times slower than this one: the entries' limits are scaled.
+lane "build of the 32-bit product and its suite (here)" build "$build" i686 -DQB_SANDBOX_DIR="$guest_sandboxes" \
+  -DQB_TIME_SCALE=5
 [ "$status" -eq 0 ] || exit 1
 image() { (cd "$build" && ctest --output-on-failure -R '^(product_image|signed_product|signed_product_image)$'); }
 lane "the 32-bit product's image, unsigned and signed (here)" image
@@ -106,13 +142,14 @@ suite_log=$build/emulated-suite.log
 # The signed copy that the suite runs was made and checked here, in the image's lane.
 signed_here=(-E '^signed_product$' -FS '^signed$')
 emulated() {
-  (cd "$build" && "$top/scripts/vm-run.sh" --local "$guest_sandboxes" ctest --output-on-failure -j2 "${pick[@]}" \
+  (cd "$build" && "$top/scripts/vm-run.sh" --keep "$guest_sandboxes" ctest --output-on-failure -j2 "${pick[@]}" \
      "${signed_here[@]}") | tee "$suite_log"
 }
 lane "the 32-bit suite in the emulated machine, prefixes: $prefixes" emulated
 
 echo "test: lanes:"
 printf '%s\n' "${recap[@]}"
+echo "test: the whole command: $((SECONDS / 60)) min $((SECONDS % 60)) s"
 echo "test: the 32-bit suite's summary, from the emulated machine:"
 sed -n '/tests passed\|tests failed/,$p' "$suite_log"
 exit "$status"

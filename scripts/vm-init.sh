@@ -11,7 +11,9 @@
 #            overlay's, on that disk, and shows the host's /tmp: a build tree may be there;
 #   BUILD    the host's build tree (9p share "build"), written through to the host;
 #   each folder named in the run's "local" file: a folder of the guest's disk, empty, mounted
-#            there directly (in the build tree it hides the host's folder).
+#            there directly (in the build tree it hides the host's folder);
+#   each folder named in the run's "kept" file: the same, on the kept disk (/dev/vdb), as the
+#            last run left it.
 export PATH=/bin
 /bin/busybox --install -s /bin
 mount -t proc proc /proc
@@ -57,6 +59,17 @@ while read -r folder; do
   mkdir -p "/disk/local/$n" "/newroot$folder"
   mount --bind "/disk/local/$n" "/newroot$folder" || fail "can't put $folder on the guest's disk"
 done <$run/local
+if [ -s $run/kept ]; then
+  for i in 1 2 3 4 5 6 7 8 9 10; do [ -b /dev/vdb ] && break; sleep 0.2; done
+  mkdir -p /kept
+  mount -t ext4 -o noinit_itable /dev/vdb /kept || fail "can't mount the kept disk"
+  while read -r folder; do
+    [ -n "$folder" ] || continue
+    name=$(echo "$folder" | tr / _)
+    mkdir -p "/kept/$name" "/newroot$folder"
+    mount --bind "/kept/$name" "/newroot$folder" || fail "can't put $folder on the kept disk"
+  done <$run/kept
+fi
 
 chroot /newroot /bin/bash "$build/vm/run/job"
 echo $? >$run/status

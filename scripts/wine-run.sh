@@ -25,7 +25,7 @@ case "$1" in *.exe|*.EXE) [ ! -f "$1" ] || set -- "$(realpath "$1")" "${@:2}"; s
 # make-prefix.sh): brought up to date, and programs named in the build tree run from the copy.
 if [ -f "$root/.copy-of" ]; then
   tree=$(cat "$root/.copy-of")
-  (shopt -s nullglob; cd "$tree" && programs=(*/*.exe */*.dll) &&
+  (shopt -s nullglob; cd "$tree" && programs=(*/*.exe */*.dll programs/*/*.exe) &&
      { [ ${#programs[@]} -eq 0 ] || cp --parents -u --preserve=timestamps -- "${programs[@]}" "$root/pdrive/"; })
   chmod -R a+rX "$root/pdrive"
   args=()

@@ -28,8 +28,12 @@ case $what in
     stop_server
     run wineserver -p
     # Each process reads the screen's pixels per inch as it starts; a run interrupted at
-    # another value may have left it set.
-    run wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f || true
+    # another value may have left it set. The registry's file says whether it did: quicker than
+    # a Wine process, which takes seconds in the emulated machine.
+    if awk '/^\[/ { here = /^\[Control Panel\\\\Desktop\]/ } here && /^"LogPixels"=/ { found = 1 }
+            END { exit !found }' "$root/prefix/user.reg" 2>/dev/null; then
+      run wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f || true
+    fi
     run wine cmd /c exit 0 ;;
   stop)
     stop_server

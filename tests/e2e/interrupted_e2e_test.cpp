@@ -17,7 +17,7 @@ namespace {
 
 const char kRecord[] = "c:\\quorbelregistry.dat";
 const char kFolder[] = "c:\\zarvo\\quorbel";
-const char kTestBuild[] = QB_TEST_BUILD_EXE;  // its pacing takes no time
+const char* const kTestBuild = QB_TEST_BUILD_EXE;  // its pacing takes no time
 const char kWelcome[] = "ZARVO Systems Installer v1.00";
 const char kInstalling[] = "Installing Product on your Machine now";
 const char kUninstaller[] = "Quorbel v1.00 Program Uninstaller";

@@ -20,7 +20,7 @@ namespace {
 
 const char kRecord[] = "c:\\quorbelregistry.dat";
 const char kFolder[] = "c:\\zarvo\\quorbel";
-const char kTestBuild[] = QB_TEST_BUILD_EXE;  // its pacing takes no time
+const char* const kTestBuild = QB_TEST_BUILD_EXE;  // its pacing takes no time
 const char kOpenToAll[] = "D:(A;OICI;FA;;;WD)";
 const char kInstalled[] = "Program Installation Successful!";
 const char kFolderDepth[] = "Error: Folder Depth Request too Great.  Ending.";

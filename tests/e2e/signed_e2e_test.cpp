@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kSigned[] = QB_SIGNED_EXE;
+const char* const kSigned = QB_SIGNED_EXE;
 const char kStaged[] = "c:\\zarvo\\temp\\QBinstaller100.exe";
 const char kFolder[] = "c:\\zarvo\\quorbel";
 

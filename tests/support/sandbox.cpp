@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 
 void EnterSandboxDrive() {
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
@@ -212,6 +213,20 @@ std::string SampleBytes(const std::string& name) {
     std::string bytes = "sample " + name + "\r\n";
     for (int i = 0; i < 64; ++i) bytes += static_cast<char>(name.size() * 7 + i);
     return bytes;
+}
+
+const char* ProgramCopy(const char* name) {
+    static std::deque<std::string> paths;  // a deque: what was returned stays where it is
+    static char folder[MAX_PATH];
+    if (!folder[0]) {
+        DWORD n = GetEnvironmentVariableA("QB_PROGRAMS", folder, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) lstrcpyA(folder, "P:\\bin");
+    }
+    const std::string path = std::string(folder) + "\\" + name;
+    for (const std::string& known : paths)
+        if (known == path) return known.c_str();
+    paths.push_back(path);
+    return paths.back().c_str();
 }
 
 void StageProduct(const std::string& folder) {

@@ -57,6 +57,14 @@ struct CanarySet {
     void ExpectIntact() const;
 };
 
+// The programs the tests start or copy, each entry's own: the runner (scripts/wine-entry.sh) copies
+// the build's programs into a folder of the entry's and names it in the variable QB_PROGRAMS, so
+// that nothing another entry left running holds them. Without the variable, the build's bin\.
+const char* ProgramCopy(const char* name);
+#define QB_PRODUCT_EXE ProgramCopy("QBinstaller100.exe")
+#define QB_TEST_BUILD_EXE ProgramCopy("QBinstaller100_test_build.exe")
+#define QB_SIGNED_EXE ProgramCopy("QBinstaller100-signed.exe")
+
 // The five product files, in table order, and the staging folder's contents.
 extern const char* const kProductFiles[5];
 const char* const kStaging = "c:\\zarvo\\temp";
