@@ -148,6 +148,20 @@ HANDLE CreateAtSystemPath(const wchar_t* path, DWORD access, DWORD* code) {
     return h;
 }
 
+DWORD PlainFinalPath(HANDLE file, wchar_t (&path)[kMaxWide]) {
+    wchar_t final[kMaxWide];
+    DWORD n = FinalPathQuery(file, final, kMaxWide, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= kMaxWide) return 0;
+    if (CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL) {
+        lstrcpyW(path, L"\\\\");
+        lstrcatW(path, final + 8);
+        return n - 6;
+    }
+    const DWORD from = CompareStringOrdinal(final, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL ? 4 : 0;
+    lstrcpyW(path, final + from);
+    return n - from;
+}
+
 DWORD RenameToSystemPath(HANDLE file, const wchar_t* path) {
     const int n = lstrlenW(path);
     const DWORD size = sizeof(FILE_RENAME_INFO) + n * sizeof(wchar_t);

@@ -52,6 +52,11 @@ bool MarkForDeletion(ErrorState& error, HANDLE file);
 // alone. True when set; a refusal is recorded in error.
 bool SetHandleAttributes(ErrorState& error, HANDLE file, DWORD attributes);
 
+// The final path of the object open on `file` as a plain full path ("C:\..." or
+// "\\server\share\..."), without the system's "\\?\" or "\\?\UNC\". Its length; 0 when the
+// system can't tell it.
+DWORD PlainFinalPath(HANDLE file, wchar_t (&path)[kMaxWide]);
+
 // Where a handle's file really is, as GetFinalPathNameByHandleW tells it. Tests put their own
 // answer in place to show that a delete whose file lies elsewhere does not happen.
 extern DWORD(WINAPI* FinalPathQuery)(HANDLE file, LPWSTR path, DWORD size, DWORD flags);

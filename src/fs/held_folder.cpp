@@ -270,23 +270,11 @@ HoldResult HoldPathAboveRoot(const HeldFolder& held, HeldFolder& above) {
     above.count = 0;
     above.exists = false;
     if (held.count == 0) return kCannotHold;
+    // The root as a path of its own drive or share ("C:\zarvo\shared", "\\server\share\folder").
     wchar_t final[kMaxWide];
-    DWORD n = FinalPathQuery(held.levels[0], final, kMaxWide, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= kMaxWide) return kCannotHold;
-    // "\\?\C:\zarvo\shared" or "\\?\UNC\server\share\folder", as a path of its own root.
-    static const wchar_t kLocal[] = L"\\\\?\\", kShare[] = L"\\\\?\\UNC\\";
-    const size_t local = ARRAYSIZE(kLocal) - 1, share = ARRAYSIZE(kShare) - 1;
+    const DWORD n = PlainFinalPath(held.levels[0], final);
     DynString real;
-    bool told = false;
-    if (n > share && CompareStringOrdinal(final, static_cast<int>(share), kShare, static_cast<int>(share), TRUE) ==
-                         CSTR_EQUAL) {
-        told = ExactAnsiText(final + share, n - share, real);
-        if (told) real = DynString("\\\\") + real;
-    } else if (n > local && CompareStringOrdinal(final, static_cast<int>(local), kLocal, static_cast<int>(local), FALSE) ==
-                                CSTR_EQUAL) {
-        told = ExactAnsiText(final + local, n - local, real);
-    }
-    if (!told) return kCannotHold;
+    if (n == 0 || !ExactAnsiText(final, n, real)) return kCannotHold;
     const size_t rootLength = FolderRootLength(real.data(), real.size(), AnsiLeadBytes());
     if (rootLength == 0) return kCannotHold;
     size_t end = real.size();
@@ -295,8 +283,7 @@ HoldResult HoldPathAboveRoot(const HeldFolder& held, HeldFolder& above) {
     // Once its levels are held, none of them can be renamed: the root still has the same final
     // path only when it is the folder held last.
     wchar_t again[kMaxWide];
-    if (HoldFolder(real.Sub(0, end), rootLength, above) != kHeld ||
-        FinalPathQuery(held.levels[0], again, kMaxWide, FILE_NAME_NORMALIZED) != n ||
+    if (HoldFolder(real.Sub(0, end), rootLength, above) != kHeld || PlainFinalPath(held.levels[0], again) != n ||
         CompareStringOrdinal(final, static_cast<int>(n), again, static_cast<int>(n), TRUE) != CSTR_EQUAL) {
         ReleaseFolder(above);
         return kCannotHold;

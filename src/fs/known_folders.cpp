@@ -270,22 +270,6 @@ bool KnownByIdentity(const HeldFolder& held, const KnownPlaces& known) {
            (last <= kProfileDepth - 2 && known.belowProfiles.Holds(held.identities[0]));
 }
 
-// The final path of the held folder, as a plain full path ("C:\..." or "\\server\share\...").
-bool FinalPathOf(const HeldFolder& held, wchar_t* path) {
-    wchar_t final[kMaxWide];
-    DWORD n = FinalPathQuery(held.levels[held.count - 1], final, kMaxWide, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= kMaxWide) return false;
-    const wchar_t* plain = final;
-    if (CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL) {
-        lstrcpyW(path, L"\\\\");
-        lstrcatW(path, final + 8);
-        return true;
-    }
-    if (CompareStringOrdinal(final, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL) plain = final + 4;
-    lstrcpyW(path, plain);
-    return true;
-}
-
 }  // namespace
 
 KnownFolderPathFn KnownFolderQuery = AskShell;
@@ -299,7 +283,7 @@ bool IsKnownFolder(const DynString& folder, const HeldFolder& held) {
     CollectProfileFolders(*known, held.count - 1);
     bool isKnown = KnownByIdentity(held, *known) ||
                    KnownByName(known->levels, LevelsUp(wide, known->levels, kMostFolderLevels), *known) ||
-                   !FinalPathOf(held, final) ||
+                   PlainFinalPath(held.levels[held.count - 1], final) == 0 ||
                    KnownByName(known->levels, LevelsUp(final, known->levels, kMostFolderLevels), *known);
     free(known);
     return isKnown;

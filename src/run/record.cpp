@@ -81,13 +81,10 @@ RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fi
         SystemCall([&] { attributes = GetFileAttributesA(path.c_str()); });
         const bool folderThere = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         opening = opened.number == 75 || folderThere ? kRecordRefused : kRecordNotOpened;
-    } else if (!IsPlainRecordFile(file, path, folder)) {
-        ErrorState ignored = {};
-        CloseFile(ignored, *fileNumber);
-        opening = kRecordRefused;
-    } else if (protection && !OpenedNew(*fileNumber) && !IsTrustedObject(file)) {
-        // Elevated, a record file there that others may change is no record: whoever could change
-        // it may hold a handle from before that changes its permissions again once it is protected.
+    } else if (!IsPlainRecordFile(file, path, folder) ||
+               // Elevated, a record file there that others may change is no record: whoever could
+               // change it may hold a handle from before that opens it again once it is protected.
+               (protection && !OpenedNew(*fileNumber) && !IsTrustedObject(file))) {
         ErrorState ignored = {};
         CloseFile(ignored, *fileNumber);
         opening = kRecordRefused;
