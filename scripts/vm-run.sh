@@ -86,12 +86,15 @@ if [ ${#keeps[@]} -gt 0 ]; then
 fi
 
 share() { echo "local,path=${1//,/,,},mount_tag=$2,security_model=none,multidevs=remap${3:-}"; }
+# A plain x86-64 processor: without AVX, the guest's libraries take the paths the emulator runs
+# faster. Without address randomisation, each of Wine's many process starts maps its libraries
+# where the last one did, so the emulator's translations of them are found again.
 machine=(qemu-system-x86_64 -nodefaults -no-user-config -display none -serial stdio -no-reboot
-  -accel tcg,thread=multi,tb-size=256 -cpu max,-smap -smp 2 -m 2G
+  -accel tcg,thread=multi,tb-size=256 -cpu qemu64 -smp 2 -m 2G
   -initrd "$vm/initramfs.cpio"
   -virtfs "$(share / root ,readonly=on)" -virtfs "$(share "$build" build)"
   -drive "file=${run//,/,,}/disk.img,if=virtio,format=raw,cache=unsafe" "${kept_drive[@]}")
-append="console=ttyS0 quiet panic=1"
+append="console=ttyS0 quiet panic=1 norandmaps"
 # The kernel unpacked to ELF starts through its PVH entry under the minimal firmware (about
 # 4 s to the first command); the compressed one through the default firmware takes longer.
 if [ -s "$vm/vmlinux" ]; then
