@@ -39,8 +39,16 @@ build=$(cd "$build" && pwd)
 # However the run ends, no wineserver of ours keeps running and no sandbox under /tmp stays.
 sandboxes=("$build/wine" "$build/wine32" "$build/twin64/wine")
 loops=()
+beside=
+# kill_tree PID: ends a process and everything it started.
+kill_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
 stop_all() {
   [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null || true
+  [ -z "$beside" ] || kill_tree "$beside"
   for root in "${sandboxes[@]}"; do
     [ -e "$root" ] || [ -L "$root" ] || continue
     "$top/scripts/wine-server.sh" "$root" "$build" stop || true
@@ -68,10 +76,15 @@ build() {
 recap=()
 status=0
 lane() {
-  local name=$1 started=$SECONDS code=0 took
+  local name=$1 started=$SECONDS code=0
   shift
   echo "test: lane: $name"
   "$@" || code=$?
+  lane_ended "$name" "$started" "$code"
+}
+# lane_ended NAME STARTED CODE: says how a lane that began at STARTED (seconds) ended.
+lane_ended() {
+  local name=$1 started=$2 code=$3 took
   took=$((SECONDS - started))
   took="$((took / 60)) min $((took % 60)) s"
   if [ "$code" -eq 0 ]; then
@@ -134,18 +147,32 @@ image() { (cd "$build" && ctest --output-on-failure -R '^(product_image|signed_p
 lane "the 32-bit product's image, unsigned and signed (here)" image
 lane "the emulated machine runs 32-bit code and returns its exit code" \
   env QB_BUILD_DIR="$build" "$top/scripts/vm-check.sh"
-twin() { build "$build/twin64" x86_64 && (cd "$build/twin64" && ctest --output-on-failure); }
-lane "64-bit twin: build and suite in a 64-bit prefix (here, quick extra lane)" twin
-lane "same bytes from another folder (here)" rebuild
-lane "fuzzers (here)" fuzz
+[ "$status" -eq 0 ] || exit 1
 suite_log=$build/emulated-suite.log
 # The signed copy that the suite runs was made and checked here, in the image's lane.
 signed_here=(-E '^signed_product$' -FS '^signed$')
 emulated() {
-  (cd "$build" && "$top/scripts/vm-run.sh" --keep "$guest_sandboxes" ctest --output-on-failure -j2 "${pick[@]}" \
-     "${signed_here[@]}") | tee "$suite_log"
+  cd "$build" && "$top/scripts/vm-run.sh" --keep "$guest_sandboxes" ctest --output-on-failure -j2 "${pick[@]}" \
+     "${signed_here[@]}"
 }
-lane "the 32-bit suite in the emulated machine, prefixes: $prefixes" emulated
+# The emulated machine's suite, the longest lane, runs beside the lanes here, which mostly wait
+# (the twin's suite waits on the product's own pacing); its output follows theirs.
+suite_name="the 32-bit suite in the emulated machine, prefixes: $prefixes"
+echo "test: lane: $suite_name (beside the lanes below; its output follows theirs)"
+suite_started=$SECONDS
+emulated >"$suite_log" 2>&1 </dev/null &
+beside=$!
+# The twin's entries share the processors with the emulated machine: their limits are doubled.
+twin() { build "$build/twin64" x86_64 -DQB_TIME_SCALE=2 && (cd "$build/twin64" && ctest --output-on-failure); }
+lane "64-bit twin: build and suite in a 64-bit prefix (here, quick extra lane)" twin
+lane "same bytes from another folder (here)" rebuild
+lane "fuzzers (here)" fuzz
+echo "test: lane: $suite_name: waiting for it"
+code=0
+wait "$beside" || code=$?
+beside=
+cat "$suite_log"
+lane_ended "$suite_name" "$suite_started" "$code"
 
 echo "test: lanes:"
 printf '%s\n' "${recap[@]}"
