@@ -136,8 +136,8 @@ cat <<'TXT'
 test: They are built here; the suite runs in an emulated x86-64
 test: machine (QEMU) whose kernel runs 32-bit code: every test in a 64-bit prefix (the product
 test: under WoW64), the folder-rule, record, install, removal and end-to-end tests in a 32-bit
-test: one too. The product's 64-bit twin (the same sources built for x86_64) runs here first,
-test: as a quick extra lane; it doesn't stand in for the product.
+test: one too. The product's 64-bit twin (the same sources built for x86_64) runs here beside
+test: it, as a quick extra lane; it doesn't stand in for the product.
 TXT
 # The emulated machine is about four times slower than this one: the entries' limits are scaled.
 lane "build of the 32-bit product and its suite (here)" build "$build" i686 -DQB_SANDBOX_DIR="$guest_sandboxes" \
@@ -162,8 +162,10 @@ echo "test: lane: $suite_name (beside the lanes below; its output follows theirs
 suite_started=$SECONDS
 emulated >"$suite_log" 2>&1 </dev/null &
 beside=$!
-# The twin's entries share the processors with the emulated machine: their limits are doubled.
-twin() { build "$build/twin64" x86_64 -DQB_TIME_SCALE=2 && (cd "$build/twin64" && ctest --output-on-failure); }
+# The emulated machine sets the command's length: the lanes here yield the processors to it and
+# take what it leaves (it waits too, on the product's pacing), so their entries' limits are tripled.
+renice -n 5 -p $$ >/dev/null
+twin() { build "$build/twin64" x86_64 -DQB_TIME_SCALE=3 && (cd "$build/twin64" && ctest --output-on-failure); }
 lane "64-bit twin: build and suite in a 64-bit prefix (here, quick extra lane)" twin
 lane "same bytes from another folder (here)" rebuild
 lane "fuzzers (here)" fuzz
