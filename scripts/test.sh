@@ -162,9 +162,7 @@ echo "test: lane: $suite_name (beside the lanes below; its output follows theirs
 suite_started=$SECONDS
 emulated >"$suite_log" 2>&1 </dev/null &
 beside=$!
-# The emulated machine sets the command's length: the lanes here yield the processors to it and
-# take what it leaves (it waits too, on the product's pacing), so their entries' limits are tripled.
-renice -n 5 -p $$ >/dev/null
+# The twin's entries share the processors with the emulated machine: their limits are tripled.
 twin() { build "$build/twin64" x86_64 -DQB_TIME_SCALE=3 && (cd "$build/twin64" && ctest --output-on-failure); }
 lane "64-bit twin: build and suite in a 64-bit prefix (here, quick extra lane)" twin
 lane "same bytes from another folder (here)" rebuild
