@@ -90,7 +90,22 @@ fi
 
 run() { "$here/wine-run.sh" "$root" "$@"; }
 echo "make-prefix: creating the $mode $arch Wine prefix in $sandbox/prefix (about 20 s)"
-run wineboot -i >/dev/null 2>&1 || { echo "make-prefix: wineboot failed in $sandbox/prefix" >&2; exit 1; }
+# Wine's set-up has failed in the emulated machine with this machine busy (its output, not kept
+# then, would have said why): it is tried once more, from where it stopped, and what it said
+# is shown.
+boot() { WINEDEBUG=err+all run wineboot -i >"$sandbox/wineboot.log" 2>&1; }
+if ! boot; then
+  echo "make-prefix: wineboot failed in $sandbox/prefix; the end of what it said:" >&2
+  tail -n 20 "$sandbox/wineboot.log" >&2
+  run wineserver -k >/dev/null 2>&1 || true
+  run wineserver -w >/dev/null 2>&1 || true
+  echo "make-prefix: trying wineboot once more" >&2
+  if ! boot; then
+    echo "make-prefix: wineboot failed again; the end of what it said:" >&2
+    tail -n 20 "$sandbox/wineboot.log" >&2
+    exit 1
+  fi
+fi
 if [ "$mode" = null ]; then
   run wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 else
