@@ -90,16 +90,18 @@ fi
 
 run() { "$here/wine-run.sh" "$root" "$@"; }
 echo "make-prefix: creating the $mode $arch Wine prefix in $sandbox/prefix (about 20 s)"
-# Wine's set-up has failed in the emulated machine with this machine busy (its output, not kept
-# then, would have said why): it is tried once more, from where it stopped, and what it said
-# is shown.
+# Wine makes a new prefix in a process of its own, and runs the command (wineboot here) only
+# once that is done, or when it gives up waiting (about 5 minutes): in the emulated machine
+# with this machine busy the set-up takes longer, and the command fails on the half-made
+# prefix while the set-up goes on. The command runs again once the set-up has ended (the
+# server ends after the prefix's last process); what Wine said each time is kept, and shown
+# when it fails.
 boot() { WINEDEBUG=err+all run wineboot -i >"$sandbox/wineboot.log" 2>&1; }
 if ! boot; then
   echo "make-prefix: wineboot failed in $sandbox/prefix; the end of what it said:" >&2
-  tail -n 20 "$sandbox/wineboot.log" >&2
-  run wineserver -k >/dev/null 2>&1 || true
+  tail -n 8 "$sandbox/wineboot.log" >&2
+  echo "make-prefix: waiting for Wine's set-up to end, then once more" >&2
   run wineserver -w >/dev/null 2>&1 || true
-  echo "make-prefix: trying wineboot once more" >&2
   if ! boot; then
     echo "make-prefix: wineboot failed again; the end of what it said:" >&2
     tail -n 20 "$sandbox/wineboot.log" >&2
