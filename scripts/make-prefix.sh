@@ -96,18 +96,17 @@ echo "make-prefix: creating the $mode $arch Wine prefix in $sandbox/prefix (abou
 # prefix while the set-up goes on. The command runs again once the set-up has ended (the
 # server ends after the prefix's last process); what Wine said each time is kept, and shown
 # when it fails.
-boot() { WINEDEBUG=err+all run wineboot -i >"$sandbox/wineboot.log" 2>&1; }
-if ! boot; then
+boot() {
+  WINEDEBUG=err+all run wineboot -i >"$sandbox/wineboot.log" 2>&1 && return
   echo "make-prefix: wineboot failed in $sandbox/prefix; the end of what it said:" >&2
-  tail -n 8 "$sandbox/wineboot.log" >&2
+  tail -n 20 "$sandbox/wineboot.log" >&2
+  return 1
+}
+settled() {
   echo "make-prefix: waiting for Wine's set-up to end, then once more" >&2
   run wineserver -w >/dev/null 2>&1 || true
-  if ! boot; then
-    echo "make-prefix: wineboot failed again; the end of what it said:" >&2
-    tail -n 20 "$sandbox/wineboot.log" >&2
-    exit 1
-  fi
-fi
+}
+boot || { settled && boot; } || exit 1
 if [ "$mode" = null ]; then
   run wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 else

@@ -53,6 +53,15 @@ std::string TempFolder() {
     return temp;
 }
 
+// The size of the install's copy under its fresh name in the install folder, -1 when there is none.
+long long FreshCopySize() {
+    WIN32_FIND_DATAA entry;
+    HANDLE found = FindFirstFileA((std::string(kFolder) + "\\~qb*.new").c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE) return -1;
+    FindClose(found);
+    return (static_cast<long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+}
+
 // The folders that hand-overs made in the temp folder (Windows deletes them when it next starts).
 void DeleteHandOverFolders() {
     for (const std::string& name : FolderEntries(TempFolder()))
@@ -352,7 +361,11 @@ TEST_F(WindowsDuringTheWork, TheSessionEndWaitsForTheWork) {
 // whatever its speed. It is the staged installer, the one file an install leaves staged (this
 // host takes a second to delete a fresh file of gigabytes, and its Wine answers no window
 // meanwhile), so the program runs from the build tree. Every 25 ms the progress box is asked for
-// its text while the install runs; each answer comes within a second, and the copy lands whole.
+// its text while the install runs, and the copy's size under its fresh name is read before the
+// question and after the answer: answers come while the copy is partly written, the copy grows
+// by little while a question typically waits (a copy in one go grows by all of it), and the copy
+// lands whole. Measured in bytes, not time, and the typical answer, not the slowest: on a busy
+// machine this process alone may wait a second for the processor now and then.
 TEST_F(WindowsDuringTheWork, EveryWindowAnswersDuringALongCopy) {
     const DWORD kBlock = 1 << 20;
     const double kWriteMs = 2000;
@@ -377,14 +390,24 @@ TEST_F(WindowsDuringTheWork, EveryWindowAnswersDuringALongCopy) {
     HWND welcome = nullptr, status = nullptr;
     ASSERT_TRUE(Open(run, kContinueButton, kInstallStatus, &welcome, &status, QB_PRODUCT_EXE));
     PostClick(status, kInstallButton);
+    const long long whole = 1LL * blocks * kBlock;
     double slowest = 0;
-    int duringTheCopy = 0;
+    int answeredMidCopy = 0;
+    std::vector<long long> grown;  // by how much the copy grew while each question asked mid-copy waited
+    bool longShown = false;        // from then on, a copy under a fresh name is the long file's
     MessageBoxSeen box;
     while (!box.box && WaitForExit(run, 0) == STILL_ACTIVE) {
+        const long long before = longShown ? FreshCopySize() : -1;
         const double asked = NowMs();
         const std::string progress = WindowText(GetDlgItem(status, kProgressBox));
         slowest = std::max(slowest, NowMs() - asked);
-        if (progress == kLong) ++duringTheCopy;
+        const long long after = FreshCopySize();
+        if (before >= 0) {
+            // No copy under the fresh name any more: it landed while the question waited.
+            grown.push_back((after < 0 ? whole : after) - before);
+            if (after >= 0 && after < whole) ++answeredMidCopy;
+        }
+        longShown = longShown || progress == kLong;
         Sleep(25);  // more often than asked: a busy machine copies fewer megabytes in the time
         box = WaitForMessageBox(run, 0);
     }
@@ -392,8 +415,12 @@ TEST_F(WindowsDuringTheWork, EveryWindowAnswersDuringALongCopy) {
     EXPECT_EQ(box.text, kInstalled);
     AnswerMessageBox(box.box);
     EXPECT_EQ(WaitForExit(run), 0u);
-    EXPECT_GE(duringTheCopy, 3) << "the copy of " << blocks << " MiB was asked only so often";
-    EXPECT_LT(slowest, 1000.0) << "the slowest answer, in milliseconds, copying " << blocks << " MiB";
+    const std::string copied = " copying " + std::to_string(blocks) + " MiB; the slowest answer took " +
+                               std::to_string(static_cast<int>(slowest)) + " ms";
+    EXPECT_GE(answeredMidCopy, 3) << "answers while the copy was partly written," << copied;
+    ASSERT_FALSE(grown.empty()) << "no question asked during the copy," << copied;
+    std::nth_element(grown.begin(), grown.begin() + grown.size() / 2, grown.end());
+    EXPECT_LT(grown[grown.size() / 2], whole / 10) << "the copy's median growth while a question waited," << copied;
 
     file = CreateFileA((std::string(kFolder) + "\\" + kLong).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                        nullptr);
