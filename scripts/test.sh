@@ -39,7 +39,7 @@ build=$(cd "$build" && pwd)
 # However the run ends, no wineserver of ours keeps running and no sandbox under /tmp stays.
 sandboxes=("$build/wine" "$build/wine32" "$build/twin64/wine")
 loops=()
-beside=
+beside= running=
 # kill_tree PID: ends a process and everything it started.
 kill_tree() {
   local child
@@ -49,6 +49,7 @@ kill_tree() {
 stop_all() {
   [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null || true
   [ -z "$beside" ] || kill_tree "$beside"
+  [ -z "$running" ] || kill_tree "$running"
   for root in "${sandboxes[@]}"; do
     [ -e "$root" ] || [ -L "$root" ] || continue
     "$top/scripts/wine-server.sh" "$root" "$build" stop || true
@@ -79,7 +80,12 @@ lane() {
   local name=$1 started=$SECONDS code=0
   shift
   echo "test: lane: $name"
-  "$@" || code=$?
+  # In the background, so that a signal to this script ends the lane at once: bash runs its
+  # trap only once a foreground command has ended, but at once during a wait.
+  "$@" &
+  running=$!
+  wait "$running" || code=$?
+  running=
   lane_ended "$name" "$started" "$code"
 }
 # lane_ended NAME STARTED CODE: says how a lane that began at STARTED (seconds) ended.

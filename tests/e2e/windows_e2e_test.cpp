@@ -134,6 +134,17 @@ HWND FocusOf(const Installer& run) {
     return GetGUIThreadInfo(run.process.dwThreadId, &info) ? info.hwndFocus : nullptr;
 }
 
+// The focus once it has left `from`, or `from` when it stays there: a key takes effect when the
+// program next reads its input, which on a busy machine may be long after the key was sent.
+HWND FocusMovedFrom(const Installer& run, HWND from) {
+    HWND now = FocusOf(run);
+    for (int waited = 0; now == from && waited < kPatienceMs; waited += 10) {
+        Sleep(10);
+        now = FocusOf(run);
+    }
+    return now;
+}
+
 // Real keys, pressed and released one after the other in one go, after bringing the window to
 // the foreground.
 void PressKeysAtOnce(HWND window, std::vector<WORD> keys) {
@@ -288,8 +299,9 @@ TEST_F(WindowsDuringTheWork, TheUninstallerOpensWithTheFocusOnCancel) {
     PressKey(uninstaller, VK_SHIFT);  // brings it to the foreground, changes nothing
     EXPECT_EQ(FocusOf(run), GetDlgItem(uninstaller, kCancelButton));
     for (int id : {kDestroyButton, kRemovalStatusBox, kCancelButton}) {
+        const HWND from = FocusOf(run);
         PressKey(uninstaller, VK_TAB);
-        EXPECT_EQ(FocusOf(run), GetDlgItem(uninstaller, id)) << "after Tab, the control " << id;
+        EXPECT_EQ(FocusMovedFrom(run, from), GetDlgItem(uninstaller, id)) << "after Tab, the control " << id;
     }
     PressKey(uninstaller, VK_F4, true);
     EXPECT_EQ(WaitForExit(run), 0u);
