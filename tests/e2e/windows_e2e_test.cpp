@@ -145,6 +145,22 @@ HWND FocusMovedFrom(const Installer& run, HWND from) {
     return now;
 }
 
+// Once the dialog is the foreground window, its own active window, with the focus on one of its
+// controls: only then do keys reach it. A dialog found as soon as it exists may still be making
+// itself; keys sent then went to the welcome dialog in a busy emulated machine.
+bool ReadyForKeys(const Installer& run, HWND dialog) {
+    for (int waited = 0; waited <= kPatienceMs; waited += 10) {
+        SetForegroundWindow(dialog);
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        if (GetForegroundWindow() == dialog && GetGUIThreadInfo(run.process.dwThreadId, &info) &&
+            info.hwndActive == dialog && info.hwndFocus && IsChild(dialog, info.hwndFocus))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 // Real keys, pressed and released one after the other in one go, after bringing the window to
 // the foreground.
 void PressKeysAtOnce(HWND window, std::vector<WORD> keys) {
@@ -288,6 +304,7 @@ TEST_F(WindowsDuringTheWork, TheUninstallerOpensWithTheFocusOnCancel) {
         Installer run;
         HWND welcome = nullptr, uninstaller = nullptr;
         ASSERT_TRUE(Open(run, kRemoveButton, kUninstaller, &welcome, &uninstaller));
+        ASSERT_TRUE(ReadyForKeys(run, uninstaller));
         PressKeysAtOnce(uninstaller, {VK_SPACE, VK_RETURN});
         EXPECT_EQ(WaitForExit(run), 0u);
         EXPECT_EQ(FolderEntries(kFolder), installed);
@@ -296,7 +313,7 @@ TEST_F(WindowsDuringTheWork, TheUninstallerOpensWithTheFocusOnCancel) {
     Installer run;
     HWND welcome = nullptr, uninstaller = nullptr;
     ASSERT_TRUE(Open(run, kRemoveButton, kUninstaller, &welcome, &uninstaller));
-    PressKey(uninstaller, VK_SHIFT);  // brings it to the foreground, changes nothing
+    ASSERT_TRUE(ReadyForKeys(run, uninstaller));
     EXPECT_EQ(FocusOf(run), GetDlgItem(uninstaller, kCancelButton));
     for (int id : {kDestroyButton, kRemovalStatusBox, kCancelButton}) {
         const HWND from = FocusOf(run);
