@@ -52,11 +52,13 @@ TEST_F(DeclineRun, EscapeDoesNothingAndAltF4EndsTheRun) {
     Installer run;
     HWND farewell = OpenFarewell(run);
     ASSERT_TRUE(farewell);
-    PressKey(farewell, VK_ESCAPE);
+    // Its one button keeps the focus on Tab, so no later key shows that Escape was read: the
+    // dialog is looked at a while after it.
+    ASSERT_TRUE(PressKey(farewell, VK_ESCAPE));
     Sleep(200);
     EXPECT_TRUE(IsWindow(farewell)) << "Escape must not end the farewell dialog";
     EXPECT_EQ(WaitForExit(run, 0), STILL_ACTIVE);
-    PressKey(farewell, VK_F4, true);
+    ASSERT_TRUE(PressKey(farewell, VK_F4, true));
     EXPECT_EQ(WaitForExit(run), 0u);
     ExpectNothingWritten();
 }

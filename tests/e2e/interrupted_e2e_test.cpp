@@ -117,7 +117,7 @@ TEST_F(InterruptedRun, AnInstallEndedAtAnyStepIsFinishedByTheNextRemoval) {
     const char* const steps[] = {
         "written:c:\\quorbelregistry.dat",
         "made:c:\\zarvo\\quorbel",
-        "made:c:\\zarvo\\quorbel\\~qb*.new",
+        "made:" QB_FRESH_COPIES,
         "made:c:\\zarvo\\quorbel\\QBinstaller100.exe",
     };
     for (const char* step : steps) {

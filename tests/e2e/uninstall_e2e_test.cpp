@@ -116,11 +116,14 @@ TEST_F(RemoveRun, CancelOrTheCloseCommandBeforeOkTouchesNothing) {
         Installer run;
         HWND uninstaller = OpenUninstaller(run);
         ASSERT_TRUE(uninstaller);
-        PressKey(uninstaller, VK_ESCAPE);
-        Sleep(200);
+        // Escape, then Tab: once the focus has moved, the program has read the Escape before it.
+        ASSERT_TRUE(ReadyForKeys(uninstaller));
+        const HWND focus = FocusOf(run);
+        ASSERT_TRUE(PressKeys(uninstaller, {VK_ESCAPE, VK_TAB}));
+        EXPECT_NE(FocusMovedFrom(run, focus), focus) << "the keys were not read";
         EXPECT_TRUE(IsWindow(uninstaller)) << "Escape does nothing";
         if (altF4)
-            PressKey(uninstaller, VK_F4, true);
+            ASSERT_TRUE(PressKey(uninstaller, VK_F4, true));
         else
             PostClick(uninstaller, kCancelButton);
         EXPECT_EQ(WaitForExit(run), 0u);

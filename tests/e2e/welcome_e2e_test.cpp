@@ -17,12 +17,15 @@ TEST_F(WelcomeRun, EscapeDoesNothingAndAltF4EndsTheRunWritingNothing) {
     EXPECT_TRUE(IsWindowVisible(welcome));
     ExpectLaidOutAsBuiltHere(welcome, WelcomeDialog);
 
-    PressKey(welcome, VK_ESCAPE);
-    Sleep(200);
+    // Escape, then Tab: once the focus has moved, the program has read the Escape before it.
+    ASSERT_TRUE(ReadyForKeys(welcome));
+    const HWND focus = FocusOf(run);
+    ASSERT_TRUE(PressKeys(welcome, {VK_ESCAPE, VK_TAB}));
+    EXPECT_NE(FocusMovedFrom(run, focus), focus) << "the keys were not read";
     EXPECT_TRUE(IsWindow(welcome)) << "Escape must not end the welcome dialog";
     EXPECT_EQ(WaitForExit(run, 0), STILL_ACTIVE);
 
-    PressKey(welcome, VK_F4, true);
+    ASSERT_TRUE(PressKey(welcome, VK_F4, true));
     EXPECT_EQ(WaitForExit(run), 0u);
     EXPECT_FALSE(FolderExists("c:\\zarvo\\quorbel"));
     EXPECT_FALSE(FileExists("c:\\quorbelregistry.dat"));

@@ -56,7 +56,7 @@ std::string TempFolder() {
 // The size of the install's copy under its fresh name in the install folder, -1 when there is none.
 long long FreshCopySize() {
     WIN32_FIND_DATAA entry;
-    HANDLE found = FindFirstFileA((std::string(kFolder) + "\\~qb*.new").c_str(), &entry);
+    HANDLE found = FindFirstFileA(QB_FRESH_COPIES, &entry);
     if (found == INVALID_HANDLE_VALUE) return -1;
     FindClose(found);
     return (static_cast<long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
@@ -125,57 +125,6 @@ void PressEverythingOnTheWelcome(HWND welcome) {
     PostClick(welcome, kLaterButton);
     PostClick(welcome, kRemoveButton);
     PostCloseCommand(welcome);
-}
-
-// The keyboard focus of the program's thread.
-HWND FocusOf(const Installer& run) {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(run.process.dwThreadId, &info) ? info.hwndFocus : nullptr;
-}
-
-// The focus once it has left `from`, or `from` when it stays there: a key takes effect when the
-// program next reads its input, which on a busy machine may be long after the key was sent.
-HWND FocusMovedFrom(const Installer& run, HWND from) {
-    HWND now = FocusOf(run);
-    for (int waited = 0; now == from && waited < kPatienceMs; waited += 10) {
-        Sleep(10);
-        now = FocusOf(run);
-    }
-    return now;
-}
-
-// Once the dialog is the foreground window, its own active window, with the focus on one of its
-// controls: only then do keys reach it. A dialog found as soon as it exists may still be making
-// itself; keys sent then went to the welcome dialog in a busy emulated machine.
-bool ReadyForKeys(const Installer& run, HWND dialog) {
-    for (int waited = 0; waited <= kPatienceMs; waited += 10) {
-        SetForegroundWindow(dialog);
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof info;
-        if (GetForegroundWindow() == dialog && GetGUIThreadInfo(run.process.dwThreadId, &info) &&
-            info.hwndActive == dialog && info.hwndFocus && IsChild(dialog, info.hwndFocus))
-            return true;
-        Sleep(10);
-    }
-    return false;
-}
-
-// Real keys, pressed and released one after the other in one go, after bringing the window to
-// the foreground.
-void PressKeysAtOnce(HWND window, std::vector<WORD> keys) {
-    SetForegroundWindow(window);
-    Sleep(50);
-    std::vector<INPUT> input;
-    for (WORD key : keys)
-        for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
-            INPUT i = {};
-            i.type = INPUT_KEYBOARD;
-            i.ki.wVk = key;
-            i.ki.dwFlags = up;
-            input.push_back(i);
-        }
-    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
 // A work as a person starts it: the welcome button that opens its dialog, the button there that
@@ -304,8 +253,7 @@ TEST_F(WindowsDuringTheWork, TheUninstallerOpensWithTheFocusOnCancel) {
         Installer run;
         HWND welcome = nullptr, uninstaller = nullptr;
         ASSERT_TRUE(Open(run, kRemoveButton, kUninstaller, &welcome, &uninstaller));
-        ASSERT_TRUE(ReadyForKeys(run, uninstaller));
-        PressKeysAtOnce(uninstaller, {VK_SPACE, VK_RETURN});
+        ASSERT_TRUE(PressKeys(uninstaller, {VK_SPACE, VK_RETURN}));
         EXPECT_EQ(WaitForExit(run), 0u);
         EXPECT_EQ(FolderEntries(kFolder), installed);
         EXPECT_EQ(ReadFileBytes(kRecord), std::string(kFolder) + "\r");
@@ -313,14 +261,14 @@ TEST_F(WindowsDuringTheWork, TheUninstallerOpensWithTheFocusOnCancel) {
     Installer run;
     HWND welcome = nullptr, uninstaller = nullptr;
     ASSERT_TRUE(Open(run, kRemoveButton, kUninstaller, &welcome, &uninstaller));
-    ASSERT_TRUE(ReadyForKeys(run, uninstaller));
+    ASSERT_TRUE(ReadyForKeys(uninstaller));
     EXPECT_EQ(FocusOf(run), GetDlgItem(uninstaller, kCancelButton));
     for (int id : {kDestroyButton, kRemovalStatusBox, kCancelButton}) {
         const HWND from = FocusOf(run);
-        PressKey(uninstaller, VK_TAB);
+        ASSERT_TRUE(PressKey(uninstaller, VK_TAB));
         EXPECT_EQ(FocusMovedFrom(run, from), GetDlgItem(uninstaller, id)) << "after Tab, the control " << id;
     }
-    PressKey(uninstaller, VK_F4, true);
+    ASSERT_TRUE(PressKey(uninstaller, VK_F4, true));
     EXPECT_EQ(WaitForExit(run), 0u);
     EXPECT_EQ(FolderEntries(kFolder), installed);
     EXPECT_EQ(ReadFileBytes(kRecord), std::string(kFolder) + "\r");
@@ -341,7 +289,7 @@ TEST_F(WindowsDuringTheWork, TheSessionEndWaitsForTheWork) {
         const char* folder;
         std::string stopWhen;
     } cases[] = {
-        {"a copy", kInstall, QB_TEST_BUILD_EXE, kStaging, "made:c:\\zarvo\\quorbel\\~qb*.new"},
+        {"a copy", kInstall, QB_TEST_BUILD_EXE, kStaging, "made:" QB_FRESH_COPIES},
         {"a removal pass", kRemoval, QB_TEST_BUILD_EXE, kStaging, "gone:c:\\zarvo\\quorbel\\qb.exe"},
         {"the hand-over's start", kRemoval, kInstalledCopy, kFolder, "made:" + handOvers},
     };

@@ -1390,7 +1390,7 @@ bool gLinked = false;
 void LinkTheFreshCopy() {
     if (gLinked) return;
     WIN32_FIND_DATAA entry;
-    HANDLE found = FindFirstFileA("c:\\zarvo\\quorbel\\~qb*.new", &entry);
+    HANDLE found = FindFirstFileA(QB_FRESH_COPIES, &entry);
     if (found == INVALID_HANDLE_VALUE) return;
     FindClose(found);
     gLinked = true;

@@ -109,23 +109,61 @@ void AnswerMessageBox(HWND box) { PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 
 
 void PostClick(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
-void PressKey(HWND window, WORD vk, bool alt) {
-    SetForegroundWindow(window);
-    Sleep(50);
-    INPUT keys[4] = {};
-    int n = 0;
-    auto key = [&](WORD code, bool up) {
-        keys[n].type = INPUT_KEYBOARD;
-        keys[n].ki.wVk = code;
-        keys[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        ++n;
-    };
-    if (alt) key(VK_MENU, false);
-    key(vk, false);
-    key(vk, true);
-    if (alt) key(VK_MENU, true);
-    SendInput(n, keys, sizeof(INPUT));
-    Sleep(100);
+bool ReadyForKeys(HWND window) {
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    for (int waited = 0; waited <= kPatienceMs && IsWindow(window); waited += 10) {
+        SetForegroundWindow(window);
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        if (GetForegroundWindow() == window && GetGUIThreadInfo(thread, &info) && info.hwndActive == window &&
+            info.hwndFocus && IsChild(window, info.hwndFocus))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+static bool Press(HWND window, const std::vector<INPUT>& input) {
+    if (!ReadyForKeys(window)) return false;
+    std::vector<INPUT> keys = input;
+    return SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) == keys.size();
+}
+
+static INPUT Key(WORD vk, bool up) {
+    INPUT key = {};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = vk;
+    key.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return key;
+}
+
+bool PressKey(HWND window, WORD vk, bool alt) {
+    if (!alt) return Press(window, {Key(vk, false), Key(vk, true)});
+    return Press(window, {Key(VK_MENU, false), Key(vk, false), Key(vk, true), Key(VK_MENU, true)});
+}
+
+bool PressKeys(HWND window, const std::vector<WORD>& keys) {
+    std::vector<INPUT> input;
+    for (WORD vk : keys) {
+        input.push_back(Key(vk, false));
+        input.push_back(Key(vk, true));
+    }
+    return Press(window, input);
+}
+
+HWND FocusOf(const Installer& run) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(run.process.dwThreadId, &info) ? info.hwndFocus : nullptr;
+}
+
+HWND FocusMovedFrom(const Installer& run, HWND from) {
+    HWND now = FocusOf(run);
+    for (int waited = 0; now == from && waited < kPatienceMs; waited += 10) {
+        Sleep(10);
+        now = FocusOf(run);
+    }
+    return now;
 }
 
 DWORD WaitForExit(const Installer& run, int timeoutMs) { return WaitForExit(run.process.hProcess, timeoutMs); }

@@ -38,8 +38,21 @@ void AnswerMessageBox(HWND box);  // presses its OK
 
 void PostClick(HWND dialog, int id);     // BM_CLICK, posted: returns at once
 std::string WindowText(HWND window);     // WM_GETTEXT, which works across processes
-// Real key presses (SendInput) to the window, after bringing it to the foreground.
-void PressKey(HWND window, WORD vk, bool alt = false);
+// Brings the window to the foreground and waits until it is there, its thread's active window,
+// with the focus on one of its controls: only then do keys reach it. A dialog found as soon as
+// it exists may still be making itself, and keys sent then go elsewhere. False once the window
+// is gone, or after the tests' patience.
+bool ReadyForKeys(HWND window);
+// Real key presses (SendInput) to the window once it is ready for them (nothing is pressed
+// when it never is: false): PressKey one key (with Alt held if asked), PressKeys several,
+// each pressed and released, one after the other in one go.
+bool PressKey(HWND window, WORD vk, bool alt = false);
+bool PressKeys(HWND window, const std::vector<WORD>& keys);
+// The keyboard focus of the program's thread.
+HWND FocusOf(const Installer& run);
+// The focus once it has left `from`, or `from` when it stays there: a key takes effect when the
+// program next reads its input, which on a busy machine may be long after the key was sent.
+HWND FocusMovedFrom(const Installer& run, HWND from);
 
 // The exit code, or STILL_ACTIVE after the timeout.
 DWORD WaitForExit(const Installer& run, int timeoutMs = kPatienceMs);

@@ -68,6 +68,9 @@ const char* ProgramCopy(const char* name);
 // The five product files, in table order, and the staging folder's contents.
 extern const char* const kProductFiles[5];
 const char* const kStaging = "c:\\zarvo\\temp";
+// The install's copies under their fresh names in the default install folder, as a file pattern
+// (a literal, so that a step of a stopped run can be written "made:" QB_FRESH_COPIES).
+#define QB_FRESH_COPIES "c:\\zarvo\\quorbel\\~qb*.new"
 // The built installer and four small sample files with distinct bytes in `folder`.
 void StageProduct(const std::string& folder = kStaging);
 std::string SampleBytes(const std::string& name);  // the bytes StageProduct writes for name
