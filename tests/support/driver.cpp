@@ -159,7 +159,7 @@ HWND FocusOf(const Installer& run) {
 
 HWND FocusMovedFrom(const Installer& run, HWND from) {
     HWND now = FocusOf(run);
-    for (int waited = 0; now == from && waited < kPatienceMs; waited += 10) {
+    for (int waited = 0; (now == from || !now) && waited < kPatienceMs; waited += 10) {
         Sleep(10);
         now = FocusOf(run);
     }

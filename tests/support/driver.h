@@ -50,8 +50,10 @@ bool PressKey(HWND window, WORD vk, bool alt = false);
 bool PressKeys(HWND window, const std::vector<WORD>& keys);
 // The keyboard focus of the program's thread.
 HWND FocusOf(const Installer& run);
-// The focus once it has left `from`, or `from` when it stays there: a key takes effect when the
-// program next reads its input, which on a busy machine may be long after the key was sent.
+// The focus once it is on a window other than `from`, or what it is after the tests' patience:
+// a key takes effect when the program next reads its input, which on a busy machine may be long
+// after the key was sent, and on its way from one control to the next the focus may be on none
+// for a moment (seen once in the emulated machine), which is not where the key sent it.
 HWND FocusMovedFrom(const Installer& run, HWND from);
 
 // The exit code, or STILL_ACTIVE after the timeout.
