@@ -157,9 +157,12 @@ lane "the emulated machine runs 32-bit code and returns its exit code" \
 suite_log=$build/emulated-suite.log
 # The signed copy that the suite runs was made and checked here, in the image's lane.
 signed_here=(-E '^signed_product$' -FS '^signed$')
+# Each entry there has its own limit; the machine's is for a machine that never powers off, and
+# is as long as CI's 90 minutes allow after the lanes before it, so that a slow machine that would
+# still end in time is not stopped.
 emulated() {
-  cd "$build" && "$top/scripts/vm-run.sh" --keep "$guest_sandboxes" ctest --output-on-failure -j2 "${pick[@]}" \
-     "${signed_here[@]}"
+  cd "$build" && QB_VM_TIMEOUT=${QB_VM_TIMEOUT:-5100} "$top/scripts/vm-run.sh" --keep "$guest_sandboxes" \
+    ctest --output-on-failure -j2 "${pick[@]}" "${signed_here[@]}"
 }
 # The emulated machine's suite, the longest lane, runs beside the lanes here, which mostly wait
 # (the twin's suite waits on the product's own pacing); its output follows theirs.
