@@ -28,7 +28,16 @@ build=$(cd "$build" && pwd)
 pictures=$(realpath -m "${QB_DEMO_DIR:-$build/demo}")
 dpi=${QB_DEMO_DPI:-96}
 
-# Where this kernel runs no 32-bit code, the tour goes to an emulated machine (see below).
+# Phase one (once): set-up, build, prefix and staging. It then starts phase two on the
+# display: a virtual one through xvfb-run, or the user's own. Set-up and build are done
+# (QB_DEMO_BUILT) when this runs in the emulated machine.
+if [ -z "${QB_DEMO_ON_XVFB:-}" ] && [ -z "${QB_DEMO_BUILT:-}" ]; then
+  "$top/scripts/setup-host.sh"
+fi
+
+# Where this kernel runs no 32-bit code, the tour goes to an emulated machine (see below). Asked
+# once Wine is installed: before, a fresh machine whose kernel runs 32-bit code looks like one
+# whose kernel doesn't.
 emulated=
 /usr/lib/wine/wine --version >/dev/null 2>&1 || emulated=yes
 
@@ -45,13 +54,6 @@ fi
 if [ "$mode" = tour ] && [ $# -gt 0 ]; then
   echo "demo: the tour takes no installer arguments; pass them with --interactive" >&2
   exit 2
-fi
-
-# Phase one (once): set-up, build, prefix and staging. It then starts phase two on the
-# display: a virtual one through xvfb-run, or the user's own. Set-up and build are done
-# (QB_DEMO_BUILT) when this runs in the emulated machine.
-if [ -z "${QB_DEMO_ON_XVFB:-}" ] && [ -z "${QB_DEMO_BUILT:-}" ]; then
-  "$top/scripts/setup-host.sh"
 fi
 
 root=$build/demo-wine

@@ -26,13 +26,17 @@ case $prefixes in
 esac
 where=${QB_LANE:-auto}
 case $where in
-  auto) if /usr/lib/wine/wine --version >/dev/null 2>&1; then where=native; else where=emulated; fi ;;
-  native | emulated) ;;
+  auto | native | emulated) ;;
   *) echo "test: QB_LANE is native, emulated or auto, not $where" >&2; exit 2 ;;
 esac
 busy=${QB_BUSY_LOOPS:-0}
 case $busy in ''|*[!0-9]*) echo "test: QB_BUSY_LOOPS is a number, not $busy" >&2; exit 2 ;; esac
 "$top/scripts/setup-host.sh"
+# Asked once Wine is installed: before, a fresh machine whose kernel runs 32-bit code would
+# look like one whose kernel doesn't.
+if [ "$where" = auto ]; then
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then where=native; else where=emulated; fi
+fi
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
