@@ -123,9 +123,8 @@ bool ReadyForKeys(HWND window) {
     return false;
 }
 
-static bool Press(HWND window, const std::vector<INPUT>& input) {
+static bool Press(HWND window, std::vector<INPUT> keys) {
     if (!ReadyForKeys(window)) return false;
-    std::vector<INPUT> keys = input;
     return SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) == keys.size();
 }
 
