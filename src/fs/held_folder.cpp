@@ -506,15 +506,29 @@ void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char*
     });
 }
 
-bool HoldsOnlyNames(const HeldFolder& held, const char* const* names, int count) {
+bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int count) {
     // Listed through a handle of its own: a listing through one handle may be read once only.
     HANDLE listed = OpenHeldFolder(held, FILE_LIST_DIRECTORY);
     if (listed == INVALID_HANDLE_VALUE) return false;
+    wchar_t folder[kMaxWide];
+    DWORD length = 0;
     ErrorState ignored = {};
-    bool only = ForEachEntry(ignored, listed, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
-        int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
-        return IsDotsEntry(entry.FileName, n) || IsKept(entry.FileName, n, names, count);
-    });
+    bool only = HeldFolderPath(held, folder, &length) &&
+                ForEachEntry(ignored, listed, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
+                    int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
+                    if (IsDotsEntry(entry.FileName, n)) return true;
+                    if (!IsKept(entry.FileName, n, names, count) ||
+                        (entry.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+                        return false;
+                    // Opened by its own name, as itself: a file of one name that lies here.
+                    DWORD code = 0;
+                    HANDLE file = OpenByFinalPath(folder, length, entry.FileName, n, FILE_READ_ATTRIBUTES, 0, &code);
+                    if (file == INVALID_HANDLE_VALUE) return false;
+                    BY_HANDLE_FILE_INFORMATION info;
+                    bool plain = IsFileDirectlyIn(file, held, &info) && info.nNumberOfLinks == 1;
+                    CloseHandle(file);
+                    return plain;
+                });
     CloseHandle(listed);
     return only;
 }

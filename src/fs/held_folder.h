@@ -118,10 +118,11 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name);
 // directly in the folder. The first file that stays ends the sweep.
 void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char* const* keep, int count);
 
-// True when every entry of the held folder is one of `names` (count names, compared without
-// case), as listed through the held handle; false when anything else is there (a file, a
-// folder, a link), when it can't be listed to the end, or when the folder is not held.
-bool HoldsOnlyNames(const HeldFolder& held, const char* const* names, int count);
+// True when every entry of the held folder, as listed through the held handle, is a file named
+// one of `names` (count names, compared without case) that has no other name and lies in the
+// folder itself (no folder, no link); false when anything else is there, when it can't be
+// listed to the end, or when the folder is not held.
+bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int count);
 
 // Removes the held folder itself once it is empty, opened by its final path and checked to be
 // the folder that was held; every level is released.

@@ -25,16 +25,6 @@ void Keep(AccessChanges& changes, HANDLE object, PSECURITY_DESCRIPTOR before, SE
     ++changes.count;
 }
 
-// Puts back and lets go of the changes from `from` on, the last first.
-void PutBackFrom(AccessChanges& changes, int from) {
-    while (changes.count > from) {
-        --changes.count;
-        PutDescriptorBack(changes.objects[changes.count], changes.before[changes.count], changes.what[changes.count]);
-        CloseHandle(changes.objects[changes.count]);
-        LocalFree(changes.before[changes.count]);
-    }
-}
-
 // Takes `rights` from everyone else on held level `level`, a level of someone trusted that
 // lies in no known place, and reads it back through the held handle.
 bool ProtectLevel(const HeldFolder& held, int level, ACCESS_MASK rights, AccessChanges& changes) {
@@ -121,7 +111,7 @@ bool ProtectPathAbove(const HeldFolder& held, AccessChanges& changes) {
         if (OthersHoldOn(LevelHandle(path, i), rights) && !ProtectLevel(*path.held[i], path.level[i], rights, changes))
             protectedPath = false;
     }
-    if (!protectedPath) PutBackFrom(changes, from);
+    if (!protectedPath) PutAccessBack(changes, from);
     ReleaseFolder(path.above);
     return protectedPath;
 }
@@ -136,11 +126,9 @@ bool TakeOverHeldFolder(const HeldFolder& held, AccessChanges& changes) {
     const int from = changes.count;
     Keep(changes, changing, before, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION);
     if (ProtectFolderFoundThere(changing)) return true;
-    PutBackFrom(changes, from);
+    PutAccessBack(changes, from);
     return false;
 }
-
-void PutAccessBack(AccessChanges& changes) { PutBackFrom(changes, 0); }
 
 void KeepAccessChanges(AccessChanges& changes) {
     for (int i = 0; i < changes.count; ++i) {
@@ -148,4 +136,13 @@ void KeepAccessChanges(AccessChanges& changes) {
         LocalFree(changes.before[i]);
     }
     changes.count = 0;
+}
+
+void PutAccessBack(AccessChanges& changes, int from) {
+    while (changes.count > from) {
+        --changes.count;
+        PutDescriptorBack(changes.objects[changes.count], changes.before[changes.count], changes.what[changes.count]);
+        CloseHandle(changes.objects[changes.count]);
+        LocalFree(changes.before[changes.count]);
+    }
 }

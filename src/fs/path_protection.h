@@ -37,6 +37,7 @@ bool ProtectPathAbove(const HeldFolder& held, AccessChanges& changes);
 // with nothing changed, when that can't be done.
 bool TakeOverHeldFolder(const HeldFolder& held, AccessChanges& changes);
 
-// Puts back every change, the last first; keeps them. Either way the changes are let go.
-void PutAccessBack(AccessChanges& changes);
+// Puts back every change from the one at `from` on, the last first, and lets go of them.
+void PutAccessBack(AccessChanges& changes, int from = 0);
+// Keeps every change, and lets go of them.
 void KeepAccessChanges(AccessChanges& changes);

@@ -5,7 +5,6 @@
 #include "fs/code_page.h"
 #include "fs/file_services.h"
 #include "fs/held_folder.h"
-#include "fs/known_folders.h"
 #include "fs/path_protection.h"
 #include "fs/place_file.h"
 #include "fs/protection.h"
@@ -13,6 +12,7 @@
 #include "install/install_status_dialog.h"
 #include "install/install_tail.h"
 #include "run/globals.h"
+#include "run/product_folder.h"
 #include "run/record.h"
 #include "ui/dialog_layer.h"
 #include "ui/message.h"
@@ -48,9 +48,11 @@ struct RunHolds {
     bool recordWritten;         // and not yet let go: a refusal now puts it back
     HeldFolder folder;
     HeldFolder staging;
-    bool foundThere;            // the folder was there when it was judged
+    FolderUse use;              // what the judgement before anything was made said of the folder
     AccessChanges access;       // put back when the run refuses; kept once the record stands
+    int takenOverAt;            // where in access the folder's own takeover is, when it was taken over
     bool recordStands;          // the record names the folder, held and checked, for good
+    bool allPlaced;             // every product file is in place: nothing found in the folder is left
     HANDLE turn;                // an elevated install's turn, while it is this run's
 };
 
@@ -70,8 +72,11 @@ static HANDLE TakeElevatedTurn() {
 // waits, and the session may end.
 static void LetGo(RunHolds& holds) {
     // Once the record stands, a removal finishes what this run leaves: the path it protected stays
-    // protected, or the removal could not trust the folder the record names.
+    // protected, or the removal could not trust the folder the record names. But a folder taken
+    // over is the product's only once every file found in it has been replaced: before, it gets
+    // back its own permissions, and a removal takes only the product's files from it.
     if (holds.recordStands) {
+        if (!holds.allPlaced) PutAccessBack(holds.access, holds.takenOverAt);
         KeepAccessChanges(holds.access);
         KeepRecordAccess(holds.recordBefore);
     } else {
@@ -158,52 +163,32 @@ static NextStep HandleFailure(HWND dialog, ErrorState& error, RunHolds& holds) {
     return next;
 }
 
-// A folder found there, when the process runs elevated and anyone but Administrators, SYSTEM,
-// TrustedInstaller or this user may change it: someone may have made it in advance, open to
-// everyone, to swap the program for their own later. It is taken over (the owner and protection
-// of a folder the install makes) only when it is the product's alone: there when it was judged
-// (one that appears while the run makes the folder is someone else's doing), owned by someone
-// trusted (an owner may always open it to change its permissions again), no drive's root or known
-// folder, whose permissions are not the install's to change, and nothing in it but the product's
-// files, since a removal sweeps a folder of the product's whole. A folder no one else may change
-// keeps its own permissions (another program's folder is not the install's to change).
-static bool MayTakeOver(const DynString& folder, const HeldFolder& held, bool foundThere) {
-    return foundThere && !OthersHoldOn(held.levels[held.count - 1], 0) &&
-           ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) == RemoveWholeFolder &&
-           !IsKnownFolder(folder, held);
+// Before anything is made: the folder held since its text was judged, and what it holds, judged
+// as a removal will judge it. One that is not there is made by the run.
+static FolderUse JudgeFolderFoundThere(const DynString& folder, const HeldFolder& held, bool namedByRecord) {
+    if (!held.exists) return kUseFolder;
+    return JudgeProductFolder(LookAtFolder(folder, held, namedByRecord), RunsElevated()).install;
 }
 
-static bool HoldsOnlyProductFiles(const HeldFolder& held) {
-    return HoldsOnlyNames(held, kProductFileNames, kProductFileCount);
-}
-
-static bool NeedsTakingOver(const HeldFolder& held) {
-    return held.exists && RunsElevated() && !IsTrustedObject(held.levels[held.count - 1]);
-}
-
-// Judged before anything is made: a folder found there is one the install may use.
-static bool MayUseFolderFoundThere(const DynString& folder, const HeldFolder& held) {
-    return !NeedsTakingOver(held) || (MayTakeOver(folder, held, true) && HoldsOnlyProductFiles(held));
-}
-
-// Elevated, before anything is made: the levels above the folder closed to others. A folder found
-// below a level that others could rename until now may be anyone's, put there with its owner's
-// files: once the level is closed, the removal would sweep it whole. It is used only when it holds
-// nothing but the product's files.
-static bool ProtectPathToFolder(RunHolds& holds) {
-    const int before = holds.access.count;
-    return ProtectPathAbove(holds.folder, holds.access) &&
-           (holds.access.count == before || !holds.folder.exists || HoldsOnlyProductFiles(holds.folder));
-}
-
-// Once the record names the folder: a folder found there that needs it is taken over, and what
-// it holds is looked at again, now that nobody else may add to it. The run puts it back should
-// it not succeed. False when it can't be used.
-static bool TakeOverFoundFolder(const DynString& folder, RunHolds& holds) {
-    const HeldFolder& held = holds.folder;
-    if (!NeedsTakingOver(held)) return true;
-    return MayTakeOver(folder, held, holds.foundThere) && TakeOverHeldFolder(held, holds.access) &&
-           HoldsOnlyProductFiles(held);
+// Once the record names it, the folder is held, whatever happened meanwhile. A folder that was
+// not there when judged is judged now: the one this run made, or one that took its place (the
+// run's own was deleted, or another appeared first). Someone else's doing is never taken over:
+// the user asked for a new folder. A folder to take over is taken over now, and what it holds
+// looked at again, now that nobody else may add to it; the run puts it back should it not
+// succeed. Elevated, the run goes on only when no one else may then take the folder's place, or
+// replace what goes into it, through any level. False when it can't be used.
+static bool UseHeldFolder(const DynString& folder, RunHolds& holds) {
+    HeldFolder& held = holds.folder;
+    if (!held.exists) {
+        if (!HoldMadeFolder(held) ||
+            JudgeProductFolder(LookAtFolder(folder, held, false), RunsElevated()).install != kUseFolder)
+            return false;
+    } else if (holds.use == kTakeOverFolder) {
+        holds.takenOverAt = holds.access.count;
+        if (!TakeOverHeldFolder(held, holds.access) || !HoldsOnlyFilesNamed(held, kProductFileNames, kProductFileCount))
+            return false;
+    }
+    return !RunsElevated() || OnlyTrustedMayReplacePath(held);
 }
 
 // Whether anything at all has the path's name.
@@ -245,13 +230,9 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
 
     // The folder is held from now on. One this run made must be held, and so must anything that
     // took its name since the judgement: what can't be held (a link, a file) means someone put
-    // it there, and no record may name it. A folder that appeared meanwhile is one found there;
-    // so is one put in the place of the folder this run made before it was held, which an
-    // elevated run knows by its protection. Elevated, the run goes on only when no one else may
-    // then take the folder's place, or replace what goes into it, through any level.
-    if (next == kGoOn && ((!HoldMadeFolder(held) && (made || SomethingAt(installFolder))) ||
-                          !TakeOverFoundFolder(installFolder, holds) ||
-                          (held.exists && RunsElevated() && !OnlyTrustedMayReplacePath(held)))) {
+    // it there, and no record may name it. Where nothing is (its parent is missing), the first
+    // copy ends the run.
+    if (next == kGoOn && (made || held.exists || SomethingAt(installFolder)) && !UseHeldFolder(installFolder, holds)) {
         LetGo(holds);
         next = ReportFolderFailure();
     }
@@ -277,6 +258,7 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
         if (error.pending) next = HandleFailure(dialog, error, holds);
         else FilePaths[i] = kStagingFolder + FileNames[i];
     }
+    holds.allPlaced = next == kGoOn;
     if (next == kGoOn) {
         error.stepLabel = kWriteRecord;
         CloseFile(error, holds.recordNumber);
@@ -322,7 +304,7 @@ static void Install(HWND dialog) {
     DynString recordPath, installFolder;
     const TailFault fault = ReadTail(recordPath, installFolder);
     NextStep next = kReturn;
-    RunHolds holds = {0, false, {}, false, {}, {}, false, {}, false, nullptr};
+    RunHolds holds = {0, false, {}, false, {}, {}, kUseFolder, {}, AccessChanges::kMost, false, false, nullptr};
     const bool elevated = RunsElevated();
     if (elevated) holds.turn = TakeElevatedTurn();
     // A folder the removal would refuse (relative, holding a control byte, ending in a
@@ -330,7 +312,10 @@ static void Install(HWND dialog) {
     // than a removal can hold, with a level Windows trims, or reached through a link), or one
     // the user did not name (a character outside the code page), is never installed into: its
     // record would name a folder nobody installed, or one that no removal can clean up. Its
-    // levels that are there are held from here to the last copy. Elevated, every level above the
+    // levels that are there are held from here to the last copy. A folder found there is used
+    // only when it is the product's own (it holds nothing but the product's files, or the record
+    // of an earlier install names it), or a root or known folder, from which a removal takes
+    // only the product's files: a removal may then empty it. Elevated, every level above the
     // folder that lets others rename or replace it loses that right now, or the folder is
     // refused: whoever may move a level could put their own program where the product goes.
     // Refused before anything is made or opened.
@@ -340,7 +325,10 @@ static void Install(HWND dialog) {
         next = ReportRecordFailure(52);
     } else if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
         HoldFolder(installFolder, rootLength, holds.folder) == kCannotHold ||
-        !MayUseFolderFoundThere(installFolder, holds.folder) || (elevated && !ProtectPathToFolder(holds))) {
+        (holds.use = JudgeFolderFoundThere(installFolder, holds.folder,
+                                           fault == kTailExact && RecordNamesFolder(recordPath, holds.folder))) ==
+            kRefuseFolder ||
+        (elevated && !ProtectPathAbove(holds.folder, holds.access))) {
         LetGo(holds);
         next = ReportFolderFailure();
     } else if (fault == kRecordNotExact) {
@@ -358,7 +346,6 @@ static void Install(HWND dialog) {
             next = ReportRecordFailure(52);
         } else {
             holds.recordOpen = true;
-            holds.foundThere = holds.folder.exists;
             for (int i = 0; i < kProductFileCount; ++i) FileNames[i] = kProductFileNames[i];
             // The staging folder on the current drive, held as the install folder is: a staging
             // folder that can't be held (a link, or below one) is one that is not there, and the

@@ -338,7 +338,7 @@ void FinishRemoval(Removal& removal) {
     gProgram = INVALID_HANDLE_VALUE;
     if (!deleted) return;
     bool productGone = !ProductFileLeft(removal, -1);
-    if (removal.judgement == kWholeFolder) RemoveHeldFolder(error, removal.held);
+    if (removal.judgement >= kProductFilesThenFolder) RemoveHeldFolder(error, removal.held);
     if (productGone) DeleteRecordIfUnchanged(error, DynString(kDefaultRecordPath), removal.record);
 }
 

@@ -3,25 +3,18 @@
 #include "base/product.h"
 #include "base/record_text.h"
 #include "fs/code_page.h"
-#include "fs/known_folders.h"
-#include "fs/path_protection.h"
 #include "fs/protection.h"
 
 FolderJudgement JudgeFolder(const DynString& folder, bool recordTrusted, HeldFolder& held) {
     held.count = 0;
     held.exists = false;
-    RemovalScope scope = ScopeOfFolderText(folder.c_str(), folder.size(), AnsiLeadBytes());
-    if (scope == RemoveNothing) return kNoUsableFolder;
+    if (ScopeOfFolderText(folder.c_str(), folder.size(), AnsiLeadBytes()) == RemoveNothing) return kNoUsableFolder;
     switch (HoldFolder(folder, FolderRootLength(folder.c_str(), folder.size(), AnsiLeadBytes()), held)) {
     case kHeld: break;
     case kNotThere: return kProductFilesOnly;  // nothing there to delete, nor to trust
     default: return kCannotJudge;
     }
-    if (scope != RemoveWholeFolder || IsKnownFolder(folder, held)) return kProductFilesOnly;
-    // Whoever may rename a level of its path could have put someone else's folder in the
-    // product's place: the folder is the product's alone only when no one else may.
-    bool trusted = recordTrusted && IsTrustedObject(held.levels[held.count - 1]) && OnlyTrustedMayReplacePath(held);
-    return trusted ? kWholeFolder : kProductFilesOnly;
+    return JudgeProductFolder(LookAtFolder(folder, held, recordTrusted), RunsElevated()).removal;
 }
 
 void JudgeRemoval(ErrorState& error, Removal& removal, bool holdRecord) {

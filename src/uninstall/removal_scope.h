@@ -8,16 +8,8 @@
 #include "base/folder_shape.h"
 #include "fs/error_state.h"
 #include "fs/held_folder.h"
+#include "run/product_folder.h"
 #include "run/record.h"
-
-enum FolderJudgement {
-    kNoUsableFolder,   // the record names no folder that may be touched: delete nothing but the record
-    kCannotJudge,      // the record can't be read, a level is a link, can't be examined, or the
-                       // root is not there: delete nothing, keep the record, say the removal is
-                       // incomplete
-    kProductFilesOnly, // the five product files by exact name, nothing else, no folder removal
-    kWholeFolder,      // the product files, every other plain file, the folder itself
-};
 
 // One removal's judgement.
 struct Removal {
@@ -27,10 +19,9 @@ struct Removal {
     HeldFolder held;            // the folder's levels, held from the judgement until released
 };
 
-// Reads the record and judges its folder. kWholeFolder only for a folder whose text allows it,
-// whose every level is held, that is no known folder however it is reached, and whose record
-// and folder no one but Administrators, SYSTEM, TrustedInstaller and this process's user may
-// change, nor put another folder in its place through any level of its path. The folder stays held, when it is there, until ReleaseRemoval; so does the record when
+// Reads the record and judges its folder as every install judges it (JudgeProductFolder), once
+// its text is one the removal may touch and its every level is held. The folder stays held,
+// when it is there, until ReleaseRemoval; so does the record when
 // holdRecord (a removal holds it from its judgement to its end, so that no install can write it
 // meanwhile; a hand-over only looks, since its removal still holds it).
 void JudgeRemoval(ErrorState& error, Removal& removal, bool holdRecord);

@@ -19,8 +19,8 @@ RemovalScope PlanRemoval(ErrorState& error, DynString& installFolder) {
     JudgeRemoval(error, removal, false);
     ReleaseRemoval(removal);
     installFolder = removal.folder;
-    return removal.judgement == kWholeFolder       ? RemoveWholeFolder
-           : removal.judgement == kProductFilesOnly ? RemoveProductFilesOnly
+    return removal.judgement == kWholeFolder        ? RemoveWholeFolder
+           : removal.judgement >= kProductFilesOnly ? RemoveProductFilesOnly
                                                     : RemoveNothing;
 }
 
@@ -68,8 +68,9 @@ void RunUninstall(HWND dialog) {
     // program deletes it, and the record after it, once this process has ended.
     bool handedOver = !complete && judgement != kCannotJudge && StartHandOver(removal);
     // Handed over, the folder is the copy's, which holds it by now: the removal lets go of it
-    // without opening it again.
-    if (judgement == kWholeFolder && !handedOver) RemoveHeldFolder(error, removal.held);
+    // without opening it again. A folder whose other files stay is not removed: only an empty
+    // one goes.
+    if (judgement >= kProductFilesThenFolder && !handedOver) RemoveHeldFolder(error, removal.held);
     // The record goes last: a run cut short before it leaves the record, and the next removal
     // finishes the job.
     if (complete) DeleteRecordIfUnchanged(error, DynString(kDefaultRecordPath), removal.record);

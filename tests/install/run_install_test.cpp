@@ -997,7 +997,8 @@ bool IsProductName(const std::string& name) {
 // folder), the install is refused before anything is made, since a removal would then sweep
 // them with it. It is taken over only once the record names it, and looked at again then: a run
 // that fails after, or finds something new in it, gives it back its permissions. Not elevated,
-// the install changes no permission, and the removal takes only the product's files from it.
+// the install changes no permission and uses it only when it holds nothing but the product's
+// files; the removal then takes only the product's files from it.
 TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
     const std::string openToAll = "D:(A;OICI;FA;;;WD)";
     const std::string letter = std::string(kInstalled) + "\\letter.txt";
@@ -1011,7 +1012,8 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
     } cases[] = {
         {"another user's file in it", true, {"letter.txt"}, kNothing, {kFolderDepth}},
         {"a folder in it", true, {"docs\\"}, kNothing, {kFolderDepth}},
-        {"another user's file in it, not elevated", false, {"letter.txt"}, kNothing, {kSuccess}},
+        {"another user's file in it, not elevated", false, {"letter.txt"}, kNothing, {kFolderDepth}},
+        {"an earlier install's files in it, not elevated", false, {"qb.exe", "QBmanual100.txt"}, kNothing, {kSuccess}},
         {"an earlier install's files in it", true, {"qb.exe", "QBmanual100.txt"}, kNothing, {kSuccess}},
         {"empty, then the record held by another program", true, {}, kRecordHeld,
          {"Error 1000  52: please call 80-71ZARVO for tech support"}},
@@ -1050,10 +1052,10 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
             EXPECT_EQ(ReadFileBytes(kRecord), "") << "no record names it";
             EXPECT_EQ(FolderEntries(kStaging), Names(0, 5)) << "nothing copied or deleted";
         }
-        if (!c.elevated) {
+        if (!c.elevated && c.boxes[0] == kSuccess) {
             ErrorState error = {};
             DynString folder;
-            EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly) << "its other files stay";
+            EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly) << "others may have put files in it";
         }
         canaries.ExpectIntact();
     }

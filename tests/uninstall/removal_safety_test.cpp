@@ -26,8 +26,8 @@ RemovalScope ScopeOf(const std::string& folder) {
     HeldFolder held = {};
     FolderJudgement judgement = JudgeFolder(DynString(folder.c_str()), true, held);
     ReleaseFolder(held);
-    return judgement == kWholeFolder       ? RemoveWholeFolder
-           : judgement == kProductFilesOnly ? RemoveProductFilesOnly
+    return judgement == kWholeFolder        ? RemoveWholeFolder
+           : judgement >= kProductFilesOnly ? RemoveProductFilesOnly
                                             : RemoveNothing;
 }
 
