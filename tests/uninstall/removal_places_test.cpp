@@ -35,23 +35,26 @@ void MakeRealFolder(const std::string& folder) {
     ASSERT_TRUE(FolderExists(folder) && !IsReparsePoint(folder)) << folder;
 }
 
-// A removal of a record naming folder takes the product files there and nothing else.
+// A removal of a record naming folder takes the product files there and nothing else: the
+// folder stays, with a file of someone else's in it or without.
 void ExpectOnlyTheProductFilesGo(const std::string& folder) {
-    SCOPED_TRACE(folder);
-    MakeRealFolder(folder);
-    PutProductFiles(folder);
-    Canaries canaries;
-    canaries.Plant(Join(folder, "qbcanary.txt"));
-    WriteFileBytes(kRecord, folder + "\r");
+    for (bool othersFile : {true, false}) {
+        SCOPED_TRACE(folder + (othersFile ? ", with someone else's file" : ""));
+        MakeRealFolder(folder);
+        PutProductFiles(folder);
+        Canaries canaries;
+        if (othersFile) canaries.Plant(Join(folder, "qbcanary.txt"));
+        WriteFileBytes(kRecord, folder + "\r");
 
-    RemovalRun run = RunRemoval();
+        RemovalRun run = RunRemoval();
 
-    EXPECT_FALSE(AnyProductFileIn(folder));
-    canaries.ExpectIntact();
-    EXPECT_TRUE(FolderExists(folder));
-    EXPECT_FALSE(FileExists(kRecord));
-    EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
-    RemoveTree(Join(folder, "qbcanary.txt"));
+        EXPECT_FALSE(AnyProductFileIn(folder));
+        canaries.ExpectIntact();
+        EXPECT_TRUE(FolderExists(folder));
+        EXPECT_FALSE(FileExists(kRecord));
+        EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
+        RemoveTree(Join(folder, "qbcanary.txt"));
+    }
 }
 
 bool UnderWow64() {

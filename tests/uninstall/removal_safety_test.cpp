@@ -306,25 +306,32 @@ TEST_F(RemovalSafety, PressesDuringTheRemovalChangeNothing) {
 
 // Whoever may change the record or the folder, or rename a level of the folder's path (and so
 // put someone else's folder in the product's place), could have put there what the removal
-// would sweep: it then takes the product's files by name and nothing else.
+// would sweep: it then takes the product's files by name and nothing else, and the folder once
+// that leaves it empty (removing an empty folder takes no one's file).
 TEST_F(RemovalSafety, ARecordOrFolderThatOthersMayChangeLosesTheProductFilesAndNothingElse) {
     enum Open { kRecordOpen, kFolderOpen, kLevelOpen, kLevelAsWindowsMakesIt };
     const struct {
         const char* what;
         Open open;  // what everyone may change
+        bool othersFiles;
     } cases[] = {
-        {"a record anyone may change", kRecordOpen},
-        {"a folder anyone may change", kFolderOpen},
-        {"a level above the folder anyone may change", kLevelOpen},
-        {"a level made below a drive's root, as Windows protects them", kLevelAsWindowsMakesIt},
+        {"a record anyone may change", kRecordOpen, true},
+        {"a folder anyone may change", kFolderOpen, true},
+        {"a level above the folder anyone may change", kLevelOpen, true},
+        {"a level made below a drive's root, as Windows protects them", kLevelAsWindowsMakesIt, true},
+        {"a record anyone may change, nothing else in the folder", kRecordOpen, false},
+        {"a folder anyone may change, nothing else in it", kFolderOpen, false},
+        {"a level made below a drive's root, nothing else in the folder", kLevelAsWindowsMakesIt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ResetSandbox();
         PutProductFiles(kFolder);
         Canaries canaries;
-        canaries.Plant(std::string(kFolder) + "\\notes.txt");
-        canaries.Plant(std::string(kFolder) + "\\QBmanual100.rtf");
+        if (c.othersFiles) {
+            canaries.Plant(std::string(kFolder) + "\\notes.txt");
+            canaries.Plant(std::string(kFolder) + "\\QBmanual100.rtf");
+        }
         canaries.Plant("c:\\zarvo\\beside.txt");
         WriteFileBytes(kRecord, "c:\\zarvo\\quorbel\r");
         if (c.open == kRecordOpen) SetDaclText(kRecord, "D:(A;;FA;;;WD)");
@@ -343,7 +350,8 @@ TEST_F(RemovalSafety, ARecordOrFolderThatOthersMayChangeLosesTheProductFilesAndN
 
         EXPECT_FALSE(AnyProductFileIn(kFolder));
         canaries.ExpectIntact();
-        EXPECT_TRUE(FolderExists(kFolder));
+        EXPECT_EQ(FolderExists(kFolder), c.othersFiles) << "an empty folder is left behind the success box";
+        EXPECT_TRUE(FolderExists("c:\\zarvo"));
         EXPECT_FALSE(FileExists(kRecord));
         EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
         EXPECT_EQ(run.statuses, ExpectedStatuses());
