@@ -815,7 +815,7 @@ bool IsProductName(const std::string& name) {
 TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
     const std::string openToAll = "D:(A;OICI;FA;;;WD)";
     const std::string letter = std::string(kInstalled) + "\\letter.txt";
-    enum Then { kNothing, kRecordHeld, kFileAddedOnceJudged };
+    enum Then { kNothing, kRecordHeld, kFileAddedOnceJudged, kStagedFileMissing };
     const struct {
         const char* what;
         bool elevated;
@@ -831,6 +831,8 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
         {"empty, then the record held by another program", true, {}, kRecordHeld,
          {"Error 1000  52: please call 80-71ZARVO for tech support"}},
         {"empty, then a file added once it was judged", true, {}, kFileAddedOnceJudged, {kFolderDepth}},
+        {"an earlier install's files in it, then a staged file missing", true, {"qb.exe", "QBmanual100.txt"},
+         kStagedFileMissing, {kSomeProblem, kFreeSupport}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -850,6 +852,7 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
             WriteFileBytes(kRecord, "");
             holder = CreateFileA(kRecord, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         }
+        if (c.then == kStagedFileMissing) RemoveTree(std::string(kStaging) + "\\QBmanual100.PDF");
         ElevationQuery = c.elevated ? Elevated : NotElevated;
         Outcome run = PressOk(c.then == kFileAddedOnceJudged ? When("making dir", [&] { canaries.Plant(letter); })
                                                              : nullptr);
@@ -865,13 +868,40 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
             EXPECT_EQ(ReadFileBytes(kRecord), "") << "no record names it";
             EXPECT_EQ(FolderEntries(kStaging), Names(0, 5)) << "nothing copied or deleted";
         }
-        if (!c.elevated && c.boxes[0] == kSuccess) {
+        if ((!c.elevated && c.boxes[0] == kSuccess) || c.then == kStagedFileMissing) {
             ErrorState error = {};
             DynString folder;
             EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly) << "others may have put files in it";
         }
         canaries.ExpectIntact();
     }
+}
+
+// Another user's file under a product name, in a folder that anyone may change, held open by their
+// program without sharing while an elevated install takes the folder over: the copy can't replace
+// it, and the run fails. No folder the install protected may keep it, since whoever runs it next
+// would run it with their own rights: the folder gets back its own permissions, and a removal
+// takes only the product's files from it.
+TEST_F(Install, AnotherUsersFileHeldOpenGivesTheFolderTakenOverItsPermissionsBack) {
+    const std::string theirs = std::string(kInstalled) + "\\QBmanual100.doc";
+    MakeFolders(kInstalled);
+    WriteFileBytes(std::string(kInstalled) + "\\qb.exe", "an earlier install's");
+    WriteFileBytes(theirs, "another user's program");
+    SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");
+    const std::string before = DaclText(kInstalled);
+    HANDLE held = CreateFileA(theirs.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ElevationQuery = Elevated;
+    Outcome run = PressOk();
+    ElevationQuery = realElevation;
+    CloseHandle(held);
+    EXPECT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
+    EXPECT_EQ(ReadFileBytes(theirs), "another user's program");
+    EXPECT_EQ(DaclText(kInstalled), before) << "the folder keeps its permissions with their file in it";
+    EXPECT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "the record stands";
+    ErrorState error = {};
+    DynString folder;
+    EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly);
 }
 
 // An elevated install that fails once it has made the folder (a staged file missing) leaves the
