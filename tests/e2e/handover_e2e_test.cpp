@@ -525,7 +525,8 @@ TEST_F(HandOverRun, AHandOverWhoseRecordNamesAnotherFolderOnceItsProcessEndsDele
 }
 
 // Where the removal may take only the product's files (others may change the record or the
-// folder), the hand-over that finishes it takes the program file and nothing else either.
+// folder), the hand-over that finishes it takes the program file and nothing else either; then
+// the folder, once that leaves it empty.
 TEST_F(HandOverRun, TheHandOverKeepsToTheProductFilesWhereTheRemovalMust) {
     const struct {
         const char* what;
@@ -556,7 +557,7 @@ TEST_F(HandOverRun, TheHandOverKeepsToTheProductFilesWhereTheRemovalMust) {
         std::map<std::string, std::string> left;
         Snapshot(kFolder, left);
         EXPECT_EQ(left, own) << "the product's files went, and nothing else";
-        EXPECT_TRUE(FolderExists(kFolder)) << "the folder is not the removal's to take";
+        EXPECT_EQ(FolderExists(kFolder), c.ownFiles) << "only an empty folder goes";
         EXPECT_FALSE(FileExists(kRecord));
     }
 }

@@ -118,32 +118,47 @@ TEST_F(InstallRun, ANameOutsideTheCodePageIsRefusedAndItsLikenessUntouched) {
 }
 
 // In a folder that was there before, a product name may be a link or one name of a file that
-// has others. Each product file is put in place as a new file under its name: the names are
-// replaced, and the files they led to stay as they were. The folder, which anyone could change,
-// is taken over by the elevated install (Wine runs it elevated) before any copy.
-TEST_F(InstallRun, LinksAtProductNamesAreReplacedAndWhatTheyLedToStays) {
+// has others. Found open to everyone, such a folder is not the product's own (a link is no file
+// of the product's): it is refused, with nothing changed. The product's own folder, which the
+// record names and no one else may change, is installed into: each product file is put in place
+// as a new file under its name, the names are replaced, and the files they led to stay as they
+// were.
+TEST_F(InstallRun, LinksAtProductNamesAreReplacedOnlyInTheProductsOwnFolder) {
     const std::string folder = "c:\\zarvo\\quorbel";
-    CanarySet canaries;
-    canaries.Plant("c:\\zarvo\\elsewhere\\hard.txt", FILE_ATTRIBUTE_HIDDEN);
-    canaries.Plant("c:\\zarvo\\elsewhere\\linked.txt", FILE_ATTRIBUTE_READONLY);
-    MakeFolders(folder);
-    SetDaclText(folder, "D:(A;OICI;FA;;;WD)");
-    ASSERT_FALSE(OnlyOwnerAndAdministratorsMayChange(folder)) << "the precondition: everyone may change it";
-    ASSERT_TRUE(CreateHardLinkA((folder + "\\qb.exe").c_str(), "c:\\zarvo\\elsewhere\\hard.txt", nullptr));
-    MakeFileLink(folder, "QBmanual100.PDF", "../elsewhere/linked.txt");
-    WriteFileBytes(folder + "\\QBmanual100.doc", "an older manual");
+    for (bool productsOwn : {false, true}) {
+        SCOPED_TRACE(productsOwn ? "the product's own folder" : "a folder open to everyone");
+        ResetSandbox();
+        StageProduct();
+        CanarySet canaries;
+        canaries.Plant("c:\\zarvo\\elsewhere\\hard.txt", FILE_ATTRIBUTE_HIDDEN);
+        canaries.Plant("c:\\zarvo\\elsewhere\\linked.txt", FILE_ATTRIBUTE_READONLY);
+        MakeFolders(folder);
+        if (productsOwn) WriteFileBytes(kRecord, folder + "\r");
+        else SetDaclText(folder, "D:(A;OICI;FA;;;WD)");
+        ASSERT_EQ(OnlyOwnerAndAdministratorsMayChange(folder), productsOwn) << "the precondition";
+        const std::string before = DaclText(folder);
+        ASSERT_TRUE(CreateHardLinkA((folder + "\\qb.exe").c_str(), "c:\\zarvo\\elsewhere\\hard.txt", nullptr));
+        MakeFileLink(folder, "QBmanual100.PDF", "../elsewhere/linked.txt");
+        WriteFileBytes(folder + "\\QBmanual100.doc", "an older manual");
 
-    InstallThroughTheDialogs(folder);
-    const bool stillALink = IsFileLink(folder, "QBmanual100.PDF");
-    RemoveFileLink(folder, "QBmanual100.PDF");
-    if (HasFatalFailure()) return;
-    EXPECT_FALSE(stillALink);
-    ExpectInstalledIn(folder);
-    canaries.ExpectIntact();
-    EXPECT_EQ(FolderEntries("c:\\zarvo\\elsewhere"), (std::vector<std::string>{"hard.txt", "linked.txt"}));
-    EXPECT_TRUE(OnlyOwnerAndAdministratorsMayChange(folder));
-    for (const char* name : kProductFiles) EXPECT_TRUE(OnlyOwnerAndAdministratorsMayChange(folder + "\\" + name)) << name;
-    SetFileAttributesA("c:\\zarvo\\elsewhere\\linked.txt", FILE_ATTRIBUTE_NORMAL);
+        InstallThroughTheDialogs(folder, productsOwn ? "Program Installation Successful!"
+                                                     : "Error: Folder Depth Request too Great.  Ending.");
+        const bool stillALink = IsFileLink(folder, "QBmanual100.PDF");
+        RemoveFileLink(folder, "QBmanual100.PDF");
+        if (HasFatalFailure()) return;
+        canaries.ExpectIntact();
+        EXPECT_EQ(FolderEntries("c:\\zarvo\\elsewhere"), (std::vector<std::string>{"hard.txt", "linked.txt"}));
+        if (productsOwn) {
+            EXPECT_FALSE(stillALink);
+            ExpectInstalledIn(folder);
+        } else {
+            EXPECT_TRUE(stillALink) << "nothing changed";
+            EXPECT_EQ(ReadFileBytes(folder + "\\QBmanual100.doc"), "an older manual");
+            EXPECT_EQ(DaclText(folder), before) << "its permissions as they were";
+            EXPECT_FALSE(FileExists(kRecord)) << "no record";
+        }
+        SetFileAttributesA("c:\\zarvo\\elsewhere\\linked.txt", FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 // A record that is a link or one name of a file that has others, or that lies below a link, is
