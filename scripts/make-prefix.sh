@@ -51,8 +51,14 @@ stamp() {
   echo "$arch $mode user:$user"
 }
 # A sandbox in the build tree is kept from run to run; one under /tmp is made anew each time.
+# A kept one's p: is this build tree, whichever tree it was made for.
 if [ -z "$closed" ] && [ ! -L "$root" ] && [ -f "$root/.ready" ] &&
    [ "$(cat "$root/.stamp" 2>/dev/null)" = "$(stamp)" ]; then
+  dev=$root/prefix/dosdevices
+  if [ "$(readlink "$dev/p:")" != "$pdrive" ]; then
+    ln -sfn "$pdrive" "$dev/p:"
+    if [ -n "$user" ]; then chown -h "$user:$group" "$dev/p:"; fi
+  fi
   exit 0
 fi
 
