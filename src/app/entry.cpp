@@ -28,11 +28,11 @@ static void HardenProcess() {
 extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WINAPI ProcessEntry() {
     HardenProcess();
     CoInitialize(nullptr);
-    if (BeginHandOver()) {
+    UINT handOverCode = 1;
+    if (RunAsHandOver(handOverCode)) {
         // The last step of a removal: no window, no dialog.
-        UINT code = RunHandOver();
         CoUninitialize();
-        ExitProcess(code);
+        ExitProcess(handOverCode);
     }
 
     STARTUPINFOA startup = {};

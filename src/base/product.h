@@ -5,7 +5,7 @@
 
 // The product's files, in table order: the install and the removal go through them in this
 // order, and FileNames[i] holds the i-th.
-constexpr const char* kProductFileNames[] = {"qb.exe", "QBmanual100.PDF", "QBmanual100.doc",
+inline constexpr const char* kProductFileNames[] = {"qb.exe", "QBmanual100.PDF", "QBmanual100.doc",
                                              "QBmanual100.txt", "QBinstaller100.exe"};
 constexpr int kProductFileCount = sizeof kProductFileNames / sizeof kProductFileNames[0];
 

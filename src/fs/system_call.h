@@ -13,17 +13,19 @@ const UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 // program itself.
 extern void (*AfterSystemCall)();
 
+// The two halves of SystemCall, out of line: the quiet error mode and a cleared last-error
+// value before the call; after it, the last-error value read at once, and the error mode put
+// back.
+UINT BeginSystemCall();
+DWORD EndSystemCall(UINT previous);
+
 // Runs call() in the quiet error mode with a cleared last-error value, and returns the
 // last-error value read right after it.
 template <typename Call>
 DWORD SystemCall(Call call) {
-    UINT previous = SetErrorMode(kQuietErrorMode);
-    SetLastError(0);
+    const UINT previous = BeginSystemCall();
     call();
-    DWORD code = GetLastError();
-    SetErrorMode(previous);
-    if (AfterSystemCall) AfterSystemCall();
-    return code;
+    return EndSystemCall(previous);
 }
 
 // Closes a handle on a file or folder as a call about files: a delete marked through the

@@ -284,14 +284,6 @@ bool LaunchHandOver(const WidePath& program) {
 
 // ---- The copy's side ----
 
-// What the copy took over: the removal's process, the copy's own judgement of the folder, and
-// the program file, held for deletion and shared with no one, so that no other program can
-// keep it from going once the removal has said it is done.
-HANDLE gParent;
-Removal gRemoval;
-HANDLE gProgram = INVALID_HANDLE_VALUE;
-bool gTakenOver;
-
 // The inherited handle the variable names, when it is a handle of another process; 0
 // otherwise. The variable goes from the environment.
 HANDLE InheritedParent() {
@@ -311,31 +303,30 @@ HANDLE InheritedParent() {
 // with it. Marked first, it goes as the last handle closes wherever it is, even should this
 // process be ended in between. Where it can't be moved (the folder on another drive than the
 // temp folder) it goes from the folder.
-void MoveProgramOut() {
+void MoveProgramOut(HANDLE program) {
     WidePath own;
     int folder = 0;
     if (!RunsFromHandOverFolder(own, &folder)) return;
     own.length = folder;
     own.text[folder] = 0;
-    if (Append(own, kRemovedProgram)) RenameToSystemPath(gProgram, own.text);
+    if (Append(own, kRemovedProgram)) RenameToSystemPath(program, own.text);
 }
 
 // What the removal could not do while it ran from the folder: the program file, in the
 // folder held since the judgement; then the folder, when the judgement allows it, and the
 // record once no product file is left. The attempts are paced through the procedures' pause.
-void FinishRemoval(Removal& removal) {
+void FinishRemoval(Removal& removal, HANDLE program) {
     ErrorState error = {};
     bool deleted = false;
     for (int attempt = 1; !deleted; ++attempt) {
-        deleted = DeleteHeldFile(error, gProgram, true) == kDeleted;
+        deleted = DeleteHeldFile(error, program, true) == kDeleted;
         // The record stays, so that a later removal says what is left and finishes it.
         if (!deleted && attempt >= kRetryAttempts) break;
         if (!deleted) SleepMilliseconds(kRetryPause);
     }
-    if (deleted) MoveProgramOut();
+    if (deleted) MoveProgramOut(program);
     // The delete lands as the handle closes.
-    CloseFileHandle(gProgram);
-    gProgram = INVALID_HANDLE_VALUE;
+    CloseFileHandle(program);
     if (!deleted) return;
     bool productGone = !ProductFileLeft(removal, -1);
     if (removal.judgement >= kProductFilesThenFolder) RemoveHeldFolder(error, removal.held);
@@ -374,22 +365,61 @@ void ScheduleOwnRemoval() {
 
 void NothingMore() {}
 
-// Holds the program file of the judged folder, the file `image` that the removal's process
-// runs, for deletion and shared with no one. False when another program has it open (a
+// The program file of the judged folder, the file `image` that the removal's process runs, held
+// for deletion and shared with no one; INVALID_HANDLE_VALUE when another program has it open (a
 // scanner, a viewer): it could keep the file after the removal has said it is done.
-bool HoldProgramFile(const FileIdentity& image) {
-    gProgram = HoldFileForDeletion(gRemoval.held, kProgram);
+HANDLE HoldProgramFile(const Removal& removal, const FileIdentity& image) {
+    HANDLE program = HoldFileForDeletion(removal.held, kProgram);
     FileIdentity held;
     BY_HANDLE_FILE_INFORMATION info;
     // A read-only file with another name elsewhere keeps its attribute, which is that name's too:
     // it can't be deleted.
-    if (gProgram != INVALID_HANDLE_VALUE && IdentityOfHandle(gProgram, &held) && SameIdentity(held, image) &&
-        GetFileInformationByHandle(gProgram, &info) &&
+    if (program != INVALID_HANDLE_VALUE && IdentityOfHandle(program, &held) && SameIdentity(held, image) &&
+        GetFileInformationByHandle(program, &info) &&
         !((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && info.nNumberOfLinks > 1))
-        return true;
-    if (gProgram != INVALID_HANDLE_VALUE) CloseHandle(gProgram);
-    gProgram = INVALID_HANDLE_VALUE;
-    return false;
+        return program;
+    if (program != INVALID_HANDLE_VALUE) CloseHandle(program);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Takes over from the removal's process: sees what it runs, then judges the folder as the
+// removal does and holds it, and holds the program file. The removal holds the folder meanwhile,
+// and waits: there is no moment at which neither holds it. The program file's handle, or
+// INVALID_HANDLE_VALUE when this copy can't take over.
+HANDLE TakeOver(HANDLE parent, Removal& removal) {
+    FileIdentity image;
+    if (!ImageIdentity(parent, &image)) return INVALID_HANDLE_VALUE;
+    BeforeTakingOver();
+    ErrorState error = {};
+    JudgeRemoval(error, removal, false);
+    HANDLE program = IsProgramOf(image, removal) ? HoldProgramFile(removal, image) : INVALID_HANDLE_VALUE;
+    if (program == INVALID_HANDLE_VALUE) {
+        ReleaseRemoval(removal);
+        return program;
+    }
+    // Looking for input, and waiting for it, with no window and nothing queued, ends the
+    // removal's WaitForInputIdle (Windows counts the first, Wine the second): the removal may
+    // let go of the folder now, and its process may end.
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+    return program;
+}
+
+// Waits for the removal's process to end, then finishes the removal, when the record the
+// judgement read is still there, unchanged: a record that names another installation now is
+// not this removal's to finish. The exit code.
+UINT FinishAfter(HANDLE parent, Removal& removal, HANDLE program) {
+    WaitForSingleObject(parent, INFINITE);
+    ErrorState error = {};
+    RecordCopy now = ReadRecordCopy(error, DynString(kDefaultRecordPath));
+    bool unchanged = now.state == kRecordRead && now.bytes == removal.record.bytes;
+    if (unchanged) FinishRemoval(removal, program);
+    else CloseHandle(program);
+    ReleaseRemoval(removal);
+    DeleteEarlierHandOvers();
+    ScheduleOwnRemoval();
+    return unchanged ? 0 : 1;
 }
 
 }  // namespace
@@ -409,59 +439,24 @@ bool StartHandOver(const Removal& removal) {
     return OwnProgram(own) && LaunchHandOver(own);
 }
 
-bool BeginHandOver() {
+bool RunAsHandOver(UINT& exitCode) {
     if (GetEnvironmentVariableA(kHandOverVariable, nullptr, 0) == 0) return false;
-    gParent = InheritedParent();
+    HANDLE parent = InheritedParent();
     // Only the copy a removal made, in a folder of its own, is a hand-over; with the variable
     // set by anything else the program runs as usual.
     WidePath own;
     int folder = 0;
-    if (!gParent || !RunsFromHandOverFolder(own, &folder)) {
-        if (gParent) CloseHandle(gParent);
-        gParent = nullptr;
+    if (!parent || !RunsFromHandOverFolder(own, &folder)) {
+        if (parent) CloseHandle(parent);
         return false;
     }
-    // What the removal's process runs, then the folder, judged as the removal judges it and
-    // held from now on. The removal holds it meanwhile, and waits: there is no moment at which
-    // neither holds it.
-    FileIdentity image;
-    ErrorState error = {};
-    if (ImageIdentity(gParent, &image)) {
-        BeforeTakingOver();
-        JudgeRemoval(error, gRemoval, false);
-        gTakenOver = IsProgramOf(image, gRemoval) && HoldProgramFile(image);
-        if (!gTakenOver) ReleaseRemoval(gRemoval);
-    }
-    if (gTakenOver) {
-        // Looking for input, and waiting for it, with no window and nothing queued, ends the
-        // removal's WaitForInputIdle (Windows counts the first, Wine the second): the removal
-        // may let go of the folder now, and its process may end.
-        MSG message;
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
-    }
-    return true;
-}
-
-UINT RunHandOver() {
+    Removal removal;
+    HANDLE program = TakeOver(parent, removal);
     // A copy that could not take over has shown nothing and ends: the removal sees it end and
     // says that it is not done.
-    if (!gTakenOver) {
-        CloseHandle(gParent);
-        return 1;
-    }
-    WaitForSingleObject(gParent, INFINITE);
-    CloseHandle(gParent);
-    // The record the judgement read must still be there, unchanged: a record that names
-    // another installation now is not this removal's to finish.
-    ErrorState error = {};
-    RecordCopy now = ReadRecordCopy(error, DynString(kDefaultRecordPath));
-    bool unchanged = now.state == kRecordRead && now.bytes == gRemoval.record.bytes;
-    if (unchanged) FinishRemoval(gRemoval);
-    ReleaseRemoval(gRemoval);
-    DeleteEarlierHandOvers();
-    ScheduleOwnRemoval();
-    return unchanged ? 0 : 1;
+    exitCode = program != INVALID_HANDLE_VALUE ? FinishAfter(parent, removal, program) : 1;
+    CloseHandle(parent);
+    return true;
 }
 
 void DeleteEarlierHandOvers() {

@@ -31,11 +31,17 @@ bool StartHandOver(const Removal& removal);
 // handle of another process, and this program runs from a hand-over folder of the temp
 // folder. The copy then takes over when that process runs the program file of the folder the
 // record names: it judges the folder, as the removal does, holds it, and lets the removal's
-// wait end. A hand-over shows no window, whether it took over or not. Either way the variable
-// is gone from this process's environment, so that no process it starts sees it. A copy that
-// can't hold the program file so (another program has it open) does not take over: the file
-// could stay after the removal has said it is done.
-bool BeginHandOver();
+// wait end; a copy that can't hold the program file so (another program has it open) does not
+// take over, since the file could stay after the removal has said it is done. Having taken
+// over, it waits for that process to end, deletes the program file through the handle that
+// holds it (trying for about 30 seconds, paced through SleepMilliseconds), removes the folder
+// where the judgement allows it and deletes the record last, if it is unchanged; it deletes
+// earlier hand-overs' folders that no process uses any more. exitCode: 0 when it ran (the
+// record is left when the program file stayed), 1 when it had not taken over or refused because
+// the record changed meanwhile; a refusal deletes nothing of the product's. A hand-over shows
+// no window. Either way the variable is gone from this process's environment, so that no
+// process it starts sees it.
+bool RunAsHandOver(UINT& exitCode);
 // What a hand-over's copy does once it has seen what the removal's process runs, just before
 // it judges and holds the folder: nothing. A test build puts a step of its own there, the
 // moment at which only the removal holds the folder.
@@ -44,14 +50,6 @@ extern HandOverStep BeforeTakingOver;
 // How long, in milliseconds, the removal waits for its copy to take over: a minute. A test build
 // waits less, to show what a removal says of a copy that never does.
 extern DWORD CopyStartPatience;
-
-// Waits for the removal's process to end, then deletes the program file through the handle
-// that holds it (trying for about 30 seconds, paced through SleepMilliseconds), removes the folder where the judgement allows
-// it and deletes the record last, if it is unchanged; deletes earlier hand-overs' folders that
-// no process uses any more. Returns the exit code: 0 when it ran (the record is left when the
-// program file stayed), 1 when it had not taken over or refused because the record changed
-// meanwhile; a refusal deletes nothing of the product's.
-UINT RunHandOver();
 
 // Deletes the folders of earlier hand-overs in the temp folder (all but this process's own)
 // that hold nothing but the program file, which no process runs any more.

@@ -1,0 +1,16 @@
+#include "fs/system_call.h"
+
+void (*AfterSystemCall)();
+
+UINT BeginSystemCall() {
+    const UINT previous = SetErrorMode(kQuietErrorMode);
+    SetLastError(0);
+    return previous;
+}
+
+DWORD EndSystemCall(UINT previous) {
+    const DWORD code = GetLastError();
+    SetErrorMode(previous);
+    if (AfterSystemCall) AfterSystemCall();
+    return code;
+}
