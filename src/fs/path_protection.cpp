@@ -45,7 +45,7 @@ bool ProtectLevel(const HeldFolder& held, int level, ACCESS_MASK rights, AccessC
         LocalFree(before);
         if (changing != INVALID_HANDLE_VALUE) CloseHandle(changing);
     }
-    return changed && !OthersHoldOn(held.levels[level], rights);
+    return changed && !OthersRightsOn(held.levels[level], rights);
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ bool OnlyTrustedMayReplace(const PathLevels& path) {
         // The root can't be renamed; every level below it can, and every level above another
         // holds that one.
         ACCESS_MASK rights = (i > 0 ? kReplaceRights : 0) | (i < path.count - 1 ? kReplaceEntriesRights : 0);
-        if (rights && OthersHoldOn(LevelHandle(path, i), rights)) return false;
+        if (OthersRightsOn(LevelHandle(path, i), rights)) return false;
     }
     return path.count > 0;
 }
@@ -104,11 +104,11 @@ bool ProtectPathAbove(const HeldFolder& held, AccessChanges& changes) {
     const int above = held.exists ? path.count - 1 : path.count;
     // The root can't be changed: the product is installed below it only when no one else may
     // take what it holds.
-    if (protectedPath && above > 0 && OthersHoldOn(LevelHandle(path, 0), kReplaceEntriesRights)) protectedPath = false;
+    if (protectedPath && above > 0 && OthersRightsOn(LevelHandle(path, 0), kReplaceEntriesRights)) protectedPath = false;
     const int from = changes.count;
     for (int i = 1; i < above && protectedPath; ++i) {
         const ACCESS_MASK rights = kReplaceRights | kReplaceEntriesRights;
-        if (OthersHoldOn(LevelHandle(path, i), rights) && !ProtectLevel(*path.held[i], path.level[i], rights, changes))
+        if (OthersRightsOn(LevelHandle(path, i), rights) && !ProtectLevel(*path.held[i], path.level[i], rights, changes))
             protectedPath = false;
     }
     if (!protectedPath) PutAccessBack(changes, from);

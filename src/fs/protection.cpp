@@ -11,12 +11,6 @@ const char* const kFolderProtection = "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OIC
 // Administrators and SYSTEM full control; Users read.
 const char* const kRecordProtection = "D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;FR;;;BU)";
 
-// Every right that changes a file or folder: its data (a folder's entries), its attributes
-// and extended attributes, its name or existence, its DACL or owner.
-const ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
-                                  FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                                  WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
-
 // NT SERVICE\TrustedInstaller: S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464.
 const DWORD kTrustedInstallerSubAuthorities[] = {80, 956008885, 3418522649u, 1831038044, 1853292631,
                                                  2271478464u};
@@ -127,22 +121,27 @@ bool ProtectFolderFoundThere(HANDLE folder) {
                  SecurityChange(folder, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &wanted);
     if (token) CloseHandle(token);
     LocalFree(protection);
-    return taken && IsTrustedObject(folder);
+    return taken && !OthersRightsOn(folder, kChangeRights);
 }
 
-bool IsTrustedDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID user) {
-    if (!descriptor || !IsValidSecurityDescriptor(descriptor)) return false;
+bool IsTrustedOwner(PSECURITY_DESCRIPTOR descriptor, PSID user) {
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
-    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner || !IsTrustedSid(owner, user))
-        return false;
-    BOOL present = FALSE;
+    return descriptor && IsValidSecurityDescriptor(descriptor) &&
+           GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner && IsTrustedSid(owner, user);
+}
+
+ACCESS_MASK OthersRights(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights) {
+    BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     // No DACL, or a NULL one, lets everyone do everything.
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) return false;
+    if (!IsTrustedOwner(descriptor, user) || !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) ||
+        !present || !dacl)
+        return rights;
+    ACCESS_MASK held = 0;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         ACE_HEADER* entry = nullptr;
-        if (!GetAce(dacl, i, reinterpret_cast<void**>(&entry))) return false;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&entry))) return rights;
         if (entry->AceFlags & INHERIT_ONLY_ACE) continue;  // only for what is made inside
         switch (entry->AceType) {
         case ACCESS_DENIED_ACE_TYPE:
@@ -152,63 +151,24 @@ bool IsTrustedDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID user) {
         case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: {
             // Both kinds lay out mask and SID alike.
             ACCESS_ALLOWED_ACE* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry);
-            if ((allowed->Mask & kChangeRights) && !IsTrustedSid(&allowed->SidStart, user)) return false;
+            if (!IsTrustedSid(&allowed->SidStart, user)) held |= FileRights(allowed->Mask) & rights;
             continue;
         }
         default:
-            return false;
+            return rights;  // an entry of a kind the rule does not read
         }
     }
-    return true;
+    return held;
 }
 
-bool IsTrustedObject(HANDLE object) {
-    if (object == INVALID_HANDLE_VALUE || !object) return false;
+ACCESS_MASK OthersRightsOn(HANDLE object, ACCESS_MASK rights) {
+    if (object == INVALID_HANDLE_VALUE || !object) return rights;
     DWORD buffer[32];
     PSID user = ProcessUserSid(buffer);
     PSECURITY_DESCRIPTOR descriptor = DescriptorOf(object);
-    bool trusted = IsTrustedDescriptor(descriptor, user);
+    const ACCESS_MASK held = OthersRights(descriptor, user, rights);
     LocalFree(descriptor);
-    return trusted;
-}
-
-bool OthersHold(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights) {
-    if (!descriptor || !IsValidSecurityDescriptor(descriptor)) return true;
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE, present = FALSE;
-    PACL dacl = nullptr;
-    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner || !IsTrustedSid(owner, user) ||
-        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl)
-        return true;
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        ACE_HEADER* entry = nullptr;
-        if (!GetAce(dacl, i, reinterpret_cast<void**>(&entry))) return true;
-        if (entry->AceFlags & INHERIT_ONLY_ACE) continue;
-        switch (entry->AceType) {
-        case ACCESS_DENIED_ACE_TYPE:
-        case ACCESS_DENIED_CALLBACK_ACE_TYPE:
-            continue;
-        case ACCESS_ALLOWED_ACE_TYPE:
-        case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: {
-            ACCESS_ALLOWED_ACE* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry);
-            if ((FileRights(allowed->Mask) & rights) && !IsTrustedSid(&allowed->SidStart, user)) return true;
-            continue;
-        }
-        default:
-            return true;
-        }
-    }
-    return false;
-}
-
-bool OthersHoldOn(HANDLE object, ACCESS_MASK rights) {
-    if (object == INVALID_HANDLE_VALUE || !object) return true;
-    DWORD buffer[32];
-    PSID user = ProcessUserSid(buffer);
-    PSECURITY_DESCRIPTOR descriptor = DescriptorOf(object);
-    bool others = OthersHold(descriptor, user, rights);
-    LocalFree(descriptor);
-    return others;
+    return held;
 }
 
 PSECURITY_DESCRIPTOR WithoutOthersRights(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights) {
@@ -267,13 +227,6 @@ PSECURITY_DESCRIPTOR DescriptorOf(HANDLE object) {
                           nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
         return nullptr;
     return descriptor;
-}
-
-bool IsTrustedOwner(PSECURITY_DESCRIPTOR descriptor, PSID user) {
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE;
-    return descriptor && IsValidSecurityDescriptor(descriptor) &&
-           GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner && IsTrustedSid(owner, user);
 }
 
 bool PutDescriptorBack(HANDLE object, PSECURITY_DESCRIPTOR saved, SECURITY_INFORMATION what) {

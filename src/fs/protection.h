@@ -41,30 +41,31 @@ bool ProtectFolderFoundThere(HANDLE folder);
 extern decltype(&GetSecurityInfo) SecurityInfoQuery;
 extern decltype(&SetKernelObjectSecurity) SecurityChange;
 
-// The trust rule. True only when the descriptor has an owner and a DACL, the owner is
-// Administrators, SYSTEM, TrustedInstaller or user, and every allow entry that applies to
-// the object itself and grants a right to change it (its data, attributes, name, DACL or
-// owner, or the entries of a folder) names one of them. An entry of a kind the rule does
-// not read makes the descriptor untrusted.
-bool IsTrustedDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID user);
-// The rule for the object open on handle (any handle with READ_CONTROL), with this
-// process's own user: false when its descriptor can't be read.
-bool IsTrustedObject(HANDLE object);
+// The trust rule: which of `rights` anyone but Administrators, SYSTEM, TrustedInstaller and
+// user holds on the object itself. Generic rights count as the file rights they stand for; an
+// inherit-only entry gives nothing here, a denial takes nothing away from another entry. All of
+// `rights` when the descriptor can't be read so: no owner, or an owner who is someone else (an
+// owner may always change who may do what), no DACL or a NULL one, an entry of a kind the rule
+// does not read.
+ACCESS_MASK OthersRights(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights);
+// The same for the object open on handle (any handle with READ_CONTROL), with this process's
+// own user; all of `rights` when its descriptor can't be read.
+ACCESS_MASK OthersRightsOn(HANDLE object, ACCESS_MASK rights);
+// True when the descriptor's owner is Administrators, SYSTEM, TrustedInstaller or user.
+bool IsTrustedOwner(PSECURITY_DESCRIPTOR descriptor, PSID user);
+
+// Every right that changes a file or folder: its data (a folder's entries), its attributes and
+// extended attributes, its name or existence, its DACL or owner. Whom the rule finds none of
+// these for, besides the trusted, may trust the object.
+const ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                                  FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
 
 // What lets someone else take a folder's place on the path to the product: on the folder,
 // deleting or renaming it (DELETE), or changing who may (WRITE_DAC, WRITE_OWNER); on the folder
 // above it, deleting or renaming what it holds (FILE_DELETE_CHILD), or changing who may.
-// Generic rights count as the file rights they stand for.
 const ACCESS_MASK kReplaceRights = DELETE | WRITE_DAC | WRITE_OWNER;
 const ACCESS_MASK kReplaceEntriesRights = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER;
 
-// True when someone other than Administrators, SYSTEM, TrustedInstaller or user owns the object
-// (an owner may always change who may do what) or is given one of `rights` on the object itself
-// (an inherit-only entry gives nothing here); also when the descriptor can't be read so (no
-// owner, no DACL or a NULL one, an entry of a kind the rule does not read).
-bool OthersHold(PSECURITY_DESCRIPTOR descriptor, PSID user, ACCESS_MASK rights);
-// The same for the object open on handle (READ_CONTROL), with this process's own user.
-bool OthersHoldOn(HANDLE object, ACCESS_MASK rights);
 // A new self-relative descriptor (LocalFree it) holding only a DACL: the object's own, in which
 // no allow entry for anyone but Administrators, SYSTEM, TrustedInstaller or user gives any of
 // `rights` on the object itself any more; every other right of every entry stays, and what an
@@ -80,5 +81,3 @@ PSECURITY_DESCRIPTOR DescriptorOf(HANDLE object);
 // WRITE_DAC (and WRITE_OWNER for the owner; another user's needs the right to restore files,
 // which an elevated process may take). False when the system refuses.
 bool PutDescriptorBack(HANDLE object, PSECURITY_DESCRIPTOR saved, SECURITY_INFORMATION what);
-// True when the descriptor's owner is Administrators, SYSTEM, TrustedInstaller or user.
-bool IsTrustedOwner(PSECURITY_DESCRIPTOR descriptor, PSID user);

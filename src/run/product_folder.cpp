@@ -51,8 +51,12 @@ FolderFacts LookAtFolder(const DynString& folder, const HeldFolder& held, bool n
                         IsKnownFolder(folder, held);
     facts.onlyProductFiles = HoldsOnlyFilesNamed(held, kProductFileNames, kProductFileCount);
     facts.namedByRecord = namedByRecord;
-    facts.othersMayChange = !IsTrustedObject(own);
-    facts.ownerTrusted = !OthersHoldOn(own, 0);
+    DWORD buffer[32];
+    const PSID user = ProcessUserSid(buffer);
+    PSECURITY_DESCRIPTOR descriptor = DescriptorOf(own);
+    facts.othersMayChange = OthersRights(descriptor, user, kChangeRights) != 0;
+    facts.ownerTrusted = IsTrustedOwner(descriptor, user);
+    LocalFree(descriptor);
     facts.othersMayReplace = !OnlyTrustedMayReplacePath(held);
     return facts;
 }

@@ -16,7 +16,7 @@ struct FolderFacts {
     bool onlyProductFiles;  // it holds nothing but files with the product's names, each of one name
     bool namedByRecord;     // a record that no one else may change names this very folder
     bool othersMayChange;   // someone but the trusted accounts owns it or may change it
-    bool ownerTrusted;      // its owner is trusted and its access list one the trust rule reads
+    bool ownerTrusted;      // its owner is trusted: no one else may always change who may do what
     bool othersMayReplace;  // someone else may rename or replace it through a level of its path
 };
 

@@ -84,7 +84,7 @@ RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fi
     } else if (!IsPlainRecordFile(file, path, folder) ||
                // Elevated, a record file there that others may change is no record: whoever could
                // change it may hold a handle from before that opens it again once it is protected.
-               (protection && !OpenedNew(*fileNumber) && !IsTrustedObject(file))) {
+               (protection && !OpenedNew(*fileNumber) && OthersRightsOn(file, kChangeRights))) {
         ErrorState ignored = {};
         CloseFile(ignored, *fileNumber);
         opening = kRecordRefused;
@@ -227,7 +227,7 @@ RecordCopy ReadRecord(ErrorState& error, const DynString& recordPath, DWORD acce
     }
     if (ReadStart(error, file, copy.bytes)) {
         copy.state = kRecordRead;
-        copy.trusted = IsTrustedObject(file);
+        copy.trusted = !OthersRightsOn(file, kChangeRights);
     }
     if (hold && copy.state == kRecordRead) copy.held = file;
     else CloseHandle(file);

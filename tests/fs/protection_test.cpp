@@ -205,7 +205,7 @@ TEST(TrustRule, OnlyAdministratorsSystemTrustedInstallerAndThisUserMayChangeATru
         SCOPED_TRACE(c.what);
         PSECURITY_DESCRIPTOR descriptor = FromText(c.sddl);
         ASSERT_TRUE(descriptor) << c.sddl;
-        EXPECT_EQ(IsTrustedDescriptor(descriptor, user), c.trusted) << c.sddl;
+        EXPECT_EQ(OthersRights(descriptor, user, kChangeRights) == 0, c.trusted) << c.sddl;
         LocalFree(descriptor);
     }
 
@@ -218,9 +218,9 @@ TEST(TrustRule, OnlyAdministratorsSystemTrustedInstallerAndThisUserMayChangeATru
     ASSERT_TRUE(SetSecurityDescriptorOwner(&nullDacl, administrators, FALSE));
     ASSERT_TRUE(SetSecurityDescriptorDacl(&nullDacl, TRUE, nullptr, FALSE));
     ASSERT_TRUE(ReadDacl(&nullDacl).null);
-    EXPECT_FALSE(IsTrustedDescriptor(&nullDacl, user)) << "a NULL DACL";
+    EXPECT_FALSE(OthersRights(&nullDacl, user, kChangeRights) == 0) << "a NULL DACL";
     LocalFree(user);
-    EXPECT_FALSE(IsTrustedDescriptor(nullptr, nullptr)) << "a descriptor that can't be read";
+    EXPECT_FALSE(OthersRights(nullptr, nullptr, kChangeRights) == 0) << "a descriptor that can't be read";
 
     // The DACLs the table relies on are what their text says.
     PSECURITY_DESCRIPTOR empty = FromText("O:BAD:"), none = FromText("O:BA");
@@ -236,15 +236,15 @@ TEST_F(Protection, TheRuleReadsTheObjectThroughItsHandle) {
     WriteFileBytes(file, "c:\\zarvo\\quorbel\r");
     HANDLE reading = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reading, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(IsTrustedObject(reading)) << "this Wine's report of the program's own file";
+    EXPECT_TRUE(OthersRightsOn(reading, kChangeRights) == 0) << "this Wine's report of the program's own file";
     CloseHandle(reading);
 
     // A handle that may not read the descriptor, or none at all.
     HANDLE blind = CreateFileA(file.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(blind, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(IsTrustedObject(blind));
+    EXPECT_FALSE(OthersRightsOn(blind, kChangeRights) == 0);
     CloseHandle(blind);
-    EXPECT_FALSE(IsTrustedObject(INVALID_HANDLE_VALUE));
+    EXPECT_FALSE(OthersRightsOn(INVALID_HANDLE_VALUE, kChangeRights) == 0);
 
     // Everyone may change it: this Wine keeps that as the Linux mode and reports it back.
     PSECURITY_DESCRIPTOR open = FromText("D:(A;;FA;;;WD)");
@@ -256,12 +256,12 @@ TEST_F(Protection, TheRuleReadsTheObjectThroughItsHandle) {
     ASSERT_NE(writing, INVALID_HANDLE_VALUE);
     ASSERT_EQ(SetSecurityInfo(writing, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr),
               static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_FALSE(IsTrustedObject(writing));
+    EXPECT_FALSE(OthersRightsOn(writing, kChangeRights) == 0);
 
     // The record's protection, applied through the same handle, makes it trusted again.
     PSECURITY_DESCRIPTOR protection = NewProtection(kProtectedRecord);
     EXPECT_TRUE(ApplyProtection(writing, protection));
-    EXPECT_TRUE(IsTrustedObject(writing));
+    EXPECT_TRUE(OthersRightsOn(writing, kChangeRights) == 0);
     LocalFree(protection);
     LocalFree(open);
     CloseHandle(writing);
@@ -271,9 +271,9 @@ TEST_F(Protection, TheRuleReadsTheObjectThroughItsHandle) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(IsTrustedObject(held));
+    EXPECT_TRUE(OthersRightsOn(held, kChangeRights) == 0);
     SetDaclText(kScratch, "D:(A;OICI;FA;;;WD)");
-    EXPECT_FALSE(IsTrustedObject(held));
+    EXPECT_FALSE(OthersRightsOn(held, kChangeRights) == 0);
     CloseHandle(held);
 }
 
@@ -331,12 +331,12 @@ TEST(PathRule, OthersMayTakeAFoldersPlaceOnlyThroughTheseRights) {
         SCOPED_TRACE(c.what);
         PSECURITY_DESCRIPTOR descriptor = FromText(c.sddl);
         ASSERT_TRUE(descriptor) << c.sddl;
-        EXPECT_EQ(OthersHold(descriptor, user, kReplaceRights), c.onTheFolder) << c.sddl;
-        EXPECT_EQ(OthersHold(descriptor, user, kReplaceEntriesRights), c.onItsEntries) << c.sddl;
+        EXPECT_EQ(OthersRights(descriptor, user, kReplaceRights) != 0, c.onTheFolder) << c.sddl;
+        EXPECT_EQ(OthersRights(descriptor, user, kReplaceEntriesRights) != 0, c.onItsEntries) << c.sddl;
         LocalFree(descriptor);
     }
     LocalFree(user);
-    EXPECT_TRUE(OthersHold(nullptr, nullptr, kReplaceRights)) << "a descriptor that can't be read";
+    EXPECT_TRUE(OthersRights(nullptr, nullptr, kReplaceRights)) << "a descriptor that can't be read";
 }
 
 // A level that lets others replace it loses exactly those rights for them: everything else they

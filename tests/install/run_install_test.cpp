@@ -651,7 +651,7 @@ bool OthersMayReplace(const std::string& sddl, ACCESS_MASK rights) {
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
         return true;
     DWORD buffer[32];
-    bool others = OthersHold(descriptor, ProcessUserSid(buffer), rights);
+    bool others = OthersRights(descriptor, ProcessUserSid(buffer), rights) != 0;
     LocalFree(descriptor);
     return others;
 }
