@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/win_main.h"
 #include "fs/file_services.h"
+#include "fs/system_functions.h"
 #include "run/globals.h"
 #include "ui/dialog_layer.h"
 #include "uninstall/handover.h"
@@ -15,13 +16,9 @@
 // beside the installer in a downloads folder), and the dialogs are drawn at the screen's
 // real pixels per inch. Looked up by name so that systems without them still start.
 static void HardenProcess() {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    HMODULE user = GetModuleHandleA("user32.dll");
-    auto setDllDirectories = reinterpret_cast<decltype(&SetDefaultDllDirectories)>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    auto setDllDirectories = SystemFunction<decltype(&SetDefaultDllDirectories)>(kSetDefaultDllDirectories);
     if (setDllDirectories) setDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    auto setDpiAware = reinterpret_cast<decltype(&SetProcessDPIAware)>(
-        reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDPIAware")));
+    auto setDpiAware = SystemFunction<decltype(&SetProcessDPIAware)>(kSetProcessDPIAware);
     if (setDpiAware) setDpiAware();
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "fs/system_call.h"
+#include "fs/system_functions.h"
 
 DWORD(WINAPI* FinalPathQuery)(HANDLE, LPWSTR, DWORD, DWORD) = GetFinalPathNameByHandleW;
 
@@ -57,17 +58,24 @@ namespace {
 // process on 64-bit Windows, the native "C:\Windows\System32" that a path from the system
 // names would otherwise be taken for SysWOW64. Redirection is the thread's own, and loading a
 // DLL on this thread depends on it: it is back on before this returns.
+// True when it was turned off, with what to turn it back on with in *previous.
+bool RedirectionOff(PVOID* previous) {
+    auto disable = SystemFunction<decltype(&Wow64DisableWow64FsRedirection)>(kWow64DisableWow64FsRedirection);
+    return disable && SystemFunction<decltype(&Wow64RevertWow64FsRedirection)>(kWow64RevertWow64FsRedirection) &&
+           disable(previous);
+}
+
+// The value the disable call gave, not its address.
+void RedirectionBack(PVOID previous) {
+    SystemFunction<decltype(&Wow64RevertWow64FsRedirection)>(kWow64RevertWow64FsRedirection)(previous);
+}
+
 template <typename Call>
 void WithoutRedirection(Call call) {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    auto disable = reinterpret_cast<decltype(&Wow64DisableWow64FsRedirection)>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-    auto revert = reinterpret_cast<decltype(&Wow64RevertWow64FsRedirection)>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
     PVOID previous = nullptr;
-    bool disabled = disable && revert && disable(&previous);
+    const bool off = RedirectionOff(&previous);
     call();
-    if (disabled) revert(previous);
+    if (off) RedirectionBack(previous);
 }
 
 }  // namespace

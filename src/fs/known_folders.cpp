@@ -6,21 +6,13 @@
 #include <objbase.h>
 #include <stdlib.h>
 
+#include "fs/system_functions.h"
+
 namespace {
 
-// shell32, loaded when a removal first asks for a known folder.
-KnownFolderPathFn gShellQuery;
-bool gShellLoaded;
-
 HRESULT WINAPI AskShell(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) {
-    if (!gShellLoaded) {
-        gShellLoaded = true;
-        HMODULE shell = LoadLibraryExA("shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (shell)
-            gShellQuery = reinterpret_cast<KnownFolderPathFn>(
-                reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")));
-    }
-    return gShellQuery ? gShellQuery(id, flags, token, path) : E_NOTIMPL;
+    auto query = SystemFunction<decltype(&SHGetKnownFolderPath)>(kSHGetKnownFolderPath);
+    return query ? query(id, flags, token, path) : E_NOTIMPL;
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
