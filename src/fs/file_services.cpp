@@ -11,7 +11,6 @@
 namespace {
 
 const int kLastFileNumber = 32767;
-const DWORD kVolumeLabelAttribute = 0x8;
 
 struct FileEntry {
     FileEntry* next;
@@ -39,16 +38,6 @@ FileEntry* FindOpenFile(int number) {
 DynString SystemPath(const DynString& path, size_t limit) {
     size_t n = strlen(path.c_str());
     return DynString(path.c_str(), CutLength(path.c_str(), n, limit, AnsiLeadBytes()));
-}
-
-bool IsPlainFile(const WIN32_FIND_DATAA& entry) {
-    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                           kVolumeLabelAttribute;
-    return !(entry.dwFileAttributes & notPlain) && IsDeletableName(entry.cFileName, AnsiLeadBytes());
-}
-
-void EndSearch(HANDLE search) {
-    SystemCall([&] { FindClose(search); });
 }
 
 }  // namespace
@@ -192,50 +181,6 @@ void CloseAllFiles() {
     }
 }
 
-void DeleteFiles(ErrorState& error, const DynString& pathOrPattern) {
-    DynString pattern = SystemPath(pathOrPattern, kNamePathLimit);
-    if (pattern.empty()) return;
-    // A path ending in "\" or ":" names every entry of that folder. A path that was cut
-    // and happens to end there named one entry further down, not the whole folder.
-    bool cut = pattern.size() != pathOrPattern.size();
-    const LeadBytes& lead = AnsiLeadBytes();
-    bool folderOnly = EndsWithChar(pattern.data(), pattern.size(), '\\', lead) ||
-                      EndsWithChar(pattern.data(), pattern.size(), ':', lead);
-    if (!cut && folderOnly) pattern += "*.*";
-
-    WIN32_FIND_DATAA entry;
-    HANDLE search = INVALID_HANDLE_VALUE;
-    DWORD code = SystemCall([&] { search = FindFirstFileA(pattern.c_str(), &entry); });
-    if (search == INVALID_HANDLE_VALUE || code != 0) {
-        if (search != INVALID_HANDLE_VALUE) EndSearch(search);
-        RecordSystemError(error, code);  // 53: nothing matches; 76: no such folder
-        return;
-    }
-    DynString folder = pattern.Sub(0, FolderPartLength(pattern.data(), pattern.size(), lead));
-    for (;;) {
-        if (IsPlainFile(entry)) {
-            DynString target = folder + entry.cFileName;
-            BOOL deleted = FALSE;
-            // A target that failed to grow would name the folder, not the entry.
-            if (target.size() != folder.size() + strlen(entry.cFileName)) code = ERROR_NOT_ENOUGH_MEMORY;
-            else code = SystemCall([&] { deleted = DeleteFileA(target.c_str()); });
-            if (code != 0 || !deleted) {
-                // The first file that stays ends the whole deletion.
-                EndSearch(search);
-                RecordSystemError(error, code);
-                return;
-            }
-        }
-        BOOL more = FALSE;
-        code = SystemCall([&] { more = FindNextFileA(search, &entry); });
-        if (code != 0 || !more) {
-            EndSearch(search);
-            if (code != 0 && code != ERROR_NO_MORE_FILES) RecordSystemError(error, code);
-            return;
-        }
-    }
-}
-
 void MakeFolder(ErrorState& error, const DynString& path, PSECURITY_DESCRIPTOR protection) {
     if (HasWildcard(path.data(), path.size(), AnsiLeadBytes())) {
         RecordError(error, 76);
@@ -246,26 +191,4 @@ void MakeFolder(ErrorState& error, const DynString& path, PSECURITY_DESCRIPTOR p
     BOOL made = FALSE;
     DWORD code = SystemCall([&] { made = CreateDirectoryA(name.c_str(), protection ? &attributes : nullptr); });
     if (code != 0 || !made) RecordSystemError(error, code);
-}
-
-void RemoveFolder(ErrorState& error, const DynString& path) {
-    if (HasWildcard(path.data(), path.size(), AnsiLeadBytes())) {
-        RecordError(error, 76);
-        return;
-    }
-    DynString name = SystemPath(path, kFolderPathLimit);
-    BOOL removed = FALSE;
-    DWORD code = SystemCall([&] { removed = RemoveDirectoryA(name.c_str()); });
-    if (code == 0 && removed) return;
-    int number = code != 0 ? MapSystemError(code) : 51;
-    RecordError(error, number == 53 ? 76 : number);  // a missing folder is a path not found
-}
-
-void CopyOneFile(ErrorState& error, const DynString& source, const DynString& target) {
-    DynString from = SystemPath(source, kNamePathLimit);
-    DynString to = SystemPath(target, kNamePathLimit);
-    BOOL copied = FALSE;
-    // The copy can leave a last-error value behind when it succeeds: only its result tells.
-    DWORD code = SystemCall([&] { copied = CopyFileA(from.c_str(), to.c_str(), FALSE); });
-    if (!copied) RecordSystemError(error, code);
 }

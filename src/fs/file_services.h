@@ -1,6 +1,7 @@
-// File services: raw file open, read, write and close by file number, deletion by name or
-// pattern, folder creation and removal, file copy. A failed operation never throws and
-// never shows anything: it records an error number in the caller's ErrorState and returns.
+// File services: raw file open, read, write and close by file number, and folder creation.
+// Files are deleted, copied and folders removed only through a held folder (fs/held_folder.h,
+// fs/place_file.h). A failed operation never throws and never shows anything: it records an
+// error number in the caller's ErrorState and returns.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -27,12 +28,7 @@ DynString ReadBytes(ErrorState& error, int fileNumber, uint32_t count);
 // Exactly the bytes of text at the current position, in one system write.
 void WriteBytes(ErrorState& error, int fileNumber, const DynString& text);
 void CloseFile(ErrorState& error, int fileNumber);
-// Every plain file the path or pattern names; a path ending in "\" or ":" names the folder's entries.
-void DeleteFiles(ErrorState& error, const DynString& pathOrPattern);
 // With a protection descriptor, the folder is created with it (a folder already there keeps its own).
 void MakeFolder(ErrorState& error, const DynString& path, PSECURITY_DESCRIPTOR protection = nullptr);
-void RemoveFolder(ErrorState& error, const DynString& path);
-// Overwrites an existing target.
-void CopyOneFile(ErrorState& error, const DynString& source, const DynString& target);
 // Closes every file still open (at process exit).
 void CloseAllFiles();

@@ -127,14 +127,16 @@ TEST_F(FileServices, ClosingANumberThatIsNotOpenRecordsNothing) {
 
 TEST_F(FileServices, ASuccessLeavesAnEarlierErrorInPlace) {
     error.stepLabel = 1025;
-    DeleteFiles(error, Dyn(At("missing.txt")));
-    ASSERT_EQ(error.number, 53);
+    MakeFolder(error, Dyn(At("absent\\child")));
+    ASSERT_EQ(error.number, 76);
     error.stepLabel = 1100;
     MakeFolder(error, Dyn(At("made")));
-    WriteFileBytes(At("src.txt"), "s");
-    CopyOneFile(error, Dyn(At("src.txt")), Dyn(At("made\\dst.txt")));
-    EXPECT_TRUE(FileExists(At("made\\dst.txt")));
-    EXPECT_EQ(error.number, 53);
+    int n = FreeFileNumber();
+    OpenRaw(error, Dyn(At("made\\dst.txt")), n);
+    WriteBytes(error, n, "s");
+    CloseFile(error, n);
+    EXPECT_EQ(ReadFileBytes(At("made\\dst.txt")), "s");
+    EXPECT_EQ(error.number, 76);
     EXPECT_TRUE(error.pending);
     EXPECT_EQ(error.failedStep, 1025);
 }
@@ -143,13 +145,11 @@ TEST_F(FileServices, TheErrorModeIsRestoredAfterEveryCall) {
     UINT before = SetErrorMode(SEM_NOGPFAULTERRORBOX);
     MakeFolder(error, Dyn(At("m")));
     MakeFolder(error, Dyn(At("m")));
-    DeleteFiles(error, Dyn(At("m\\")));
-    CopyOneFile(error, Dyn(At("none")), Dyn(At("m\\none")));
     int n = FreeFileNumber();
     OpenRaw(error, Dyn(At("e.dat")), n);
     WriteBytes(error, n, "e");
     CloseFile(error, n);
-    RemoveFolder(error, Dyn(At("m")));
+    OpenRaw(error, Dyn(At("none\\e.dat")), n);
     EXPECT_EQ(SetErrorMode(before), static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
 }
 
@@ -172,69 +172,4 @@ TEST_F(FileServices, MakeFolder) {
         EXPECT_EQ(error.number, c.expected) << c.name;
     }
     EXPECT_EQ(FolderEntries(kScratch), std::vector<std::string>{"new"});
-}
-
-TEST_F(FileServices, RemoveFolder) {
-    MakeFolders(At("empty"));
-    RemoveFolder(error, Dyn(At("empty")));
-    ExpectNoError();
-    EXPECT_FALSE(FolderExists(At("empty")));
-
-    MakeFolders(At("hiding"));
-    WriteFileBytes(At("hiding\\h.txt"), "h");
-    ASSERT_TRUE(SetFileAttributesA(At("hiding\\h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
-    MakeFolders(At("e1"));
-    struct Case {
-        const char* name;
-        int expected;
-    } cases[] = {
-        {"hiding", 75},   // not empty
-        {"absent", 76},   // a missing folder is a path not found
-        {"e*", 76},
-        {"e?", 76},
-    };
-    for (const Case& c : cases) {
-        error = {};
-        RemoveFolder(error, Dyn(At(c.name)));
-        EXPECT_EQ(error.number, c.expected) << c.name;
-    }
-    EXPECT_TRUE(FileExists(At("hiding\\h.txt")));
-    EXPECT_TRUE(FolderExists(At("e1")));
-}
-
-TEST_F(FileServices, CopyReplacesAnExistingTarget) {
-    WriteFileBytes(At("from.txt"), "new content");
-    WriteFileBytes(At("to.txt"), "older and longer content");
-    CopyOneFile(error, Dyn(At("from.txt")), Dyn(At("to.txt")));
-    ExpectNoError();
-    EXPECT_EQ(ReadFileBytes(At("to.txt")), "new content");
-    EXPECT_EQ(ReadFileBytes(At("from.txt")), "new content");
-}
-
-TEST_F(FileServices, CopyFailures) {
-    WriteFileBytes(At("from.txt"), "new");
-    WriteFileBytes(At("held.txt"), "held");
-    WriteFileBytes(At("ro.txt"), "ro");
-    ASSERT_TRUE(SetFileAttributesA(At("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    HANDLE other = HoldExclusively(At("held.txt"));
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    struct Case {
-        std::string from, to;
-        int expected;
-    } cases[] = {
-        {At("absent.txt"), At("x.txt"), 53},
-        {At("nofolder\\from.txt"), At("x.txt"), 76},
-        {At("from.txt"), At("nofolder\\x.txt"), 76},
-        {At("from.txt"), At("held.txt"), 70},
-        {At("from.txt"), At("ro.txt"), 70},
-    };
-    for (const Case& c : cases) {
-        error = {};
-        CopyOneFile(error, Dyn(c.from), Dyn(c.to));
-        EXPECT_EQ(error.number, c.expected) << c.from << " -> " << c.to;
-    }
-    CloseHandle(other);
-    EXPECT_EQ(ReadFileBytes(At("held.txt")), "held");
-    EXPECT_EQ(ReadFileBytes(At("ro.txt")), "ro");
-    EXPECT_FALSE(FileExists(At("x.txt")));
 }
