@@ -26,12 +26,27 @@ bool SetHandleAttributes(ErrorState& error, HANDLE file, DWORD attributes) {
     return set != 0;
 }
 
-bool IdentityOfHandle(HANDLE handle, FileIdentity* identity) {
+bool LookAt(HANDLE handle, HandleLook* look) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) return false;
-    identity->volume = info.dwVolumeSerialNumber;
-    identity->indexHigh = info.nFileIndexHigh;
-    identity->indexLow = info.nFileIndexLow;
+    look->identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    look->attributes = info.dwFileAttributes;
+    look->names = info.nNumberOfLinks;
+    look->size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return true;
+}
+
+bool Shows(HANDLE handle, DWORD having, DWORD lacking, const FileIdentity* identity, HandleLook* look) {
+    HandleLook seen;
+    if (!look) look = &seen;
+    return LookAt(handle, look) && (look->attributes & having) == having && !(look->attributes & lacking) &&
+           (!identity || SameIdentity(look->identity, *identity));
+}
+
+bool IdentityOfHandle(HANDLE handle, FileIdentity* identity) {
+    HandleLook look;
+    if (!LookAt(handle, &look)) return false;
+    *identity = look.identity;
     return true;
 }
 
@@ -112,7 +127,7 @@ bool IdentityOfFolder(wchar_t* folder, bool systemPath, FileIdentity* identity) 
 
 }  // namespace
 
-bool FinalFolderAndName(HANDLE file, FileIdentity* folder, wchar_t (&name)[kMaxWide]) {
+bool FinalFolderOf(HANDLE file, FileIdentity* folder, wchar_t (*name)[kMaxWide]) {
     wchar_t final[kMaxWide];
     DWORD n = FinalPathQuery(file, final, kMaxWide, FILE_NAME_NORMALIZED);
     if (n == 0 || n >= kMaxWide) return false;
@@ -120,7 +135,7 @@ bool FinalFolderAndName(HANDLE file, FileIdentity* folder, wchar_t (&name)[kMaxW
     lstrcpyW(copy, final);
     size_t at = CutBeforeName(final);
     if (at == 0) return false;
-    lstrcpyW(name, copy + at);
+    if (name) lstrcpyW(*name, copy + at);
     return IdentityOfFolder(final, true, folder);
 }
 
@@ -136,7 +151,7 @@ bool IsFileAtPath(HANDLE file, const char* path) {
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
     FileIdentity named, final;
-    return CutBeforeName(full) != 0 && IdentityOfFolder(full, false, &named) && FinalFolderAndName(file, &final, finalName) &&
+    return CutBeforeName(full) != 0 && IdentityOfFolder(full, false, &named) && FinalFolderOf(file, &final, &finalName) &&
            SameIdentity(named, final) && CompareStringOrdinal(finalName, -1, entry.cFileName, -1, TRUE) == CSTR_EQUAL;
 }
 
@@ -161,8 +176,8 @@ DWORD PlainFinalPath(HANDLE file, wchar_t (&path)[kMaxWide]) {
     DWORD n = FinalPathQuery(file, final, kMaxWide, FILE_NAME_NORMALIZED);
     if (n == 0 || n >= kMaxWide) return 0;
     if (CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL) {
-        lstrcpyW(path, L"\\\\");
-        lstrcatW(path, final + 8);
+        path[0] = path[1] = L'\\';
+        lstrcpyW(path + 2, final + 8);
         return n - 6;
     }
     const DWORD from = CompareStringOrdinal(final, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL ? 4 : 0;

@@ -17,6 +17,22 @@ struct FileIdentity {
     DWORD indexLow;
 };
 bool IdentityOfHandle(HANDLE handle, FileIdentity* identity);
+
+// What a handle shows of the file or folder it is open on, in one look.
+struct HandleLook {
+    FileIdentity identity;
+    DWORD attributes;
+    DWORD names;      // how many names it has: a file with hard links has several
+    ULONGLONG size;
+};
+// False when the system can't tell.
+bool LookAt(HANDLE handle, HandleLook* look);
+// What a plain file shows none of: a folder, or a link opened as itself.
+const DWORD kFolderOrLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+// True when the handle shows every attribute of `having` and none of `lacking` and, when
+// `identity` is given, is open on that very file or folder; *look, when given, is what it showed.
+bool Shows(HANDLE handle, DWORD having, DWORD lacking, const FileIdentity* identity = nullptr,
+           HandleLook* look = nullptr);
 // The identity of what the path opens (links followed); false when it can't be opened.
 bool IdentityOfPath(const char* path, FileIdentity* identity);
 bool IdentityOfPathW(const wchar_t* path, FileIdentity* identity);
@@ -25,9 +41,9 @@ bool IdentityOfPathW(const wchar_t* path, FileIdentity* identity);
 bool IdentityOfSystemPath(const wchar_t* path, FileIdentity* identity);
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
 
-// The identity of the folder that holds the file open on `file`, and the file's own name there,
-// as the system says where the file really is (its final path).
-bool FinalFolderAndName(HANDLE file, FileIdentity* folder, wchar_t (&name)[kMaxWide]);
+// The identity of the folder that holds the file open on `file`, and (when asked) the file's own
+// name there, as the system says where the file really is (its final path).
+bool FinalFolderOf(HANDLE file, FileIdentity* folder, wchar_t (*name)[kMaxWide] = nullptr);
 // True when the file open on `file` is the very entry that `path` names: it lies in the folder
 // the path names, under the name that folder lists for the path. A link's target elsewhere or
 // under another name is not.

@@ -47,31 +47,10 @@ HANDLE OpenLevel(const char* path, DWORD* code) {
     return h;
 }
 
-bool Attributes(HANDLE h, DWORD* attributes) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info)) return false;
-    *attributes = info.dwFileAttributes;
-    return true;
-}
-
 // The file's final path, cut before its last separator, names the held folder.
 bool LiesDirectlyIn(HANDLE file, const HeldFolder& held) {
-    wchar_t final[kMaxWide];
-    DWORD n = FinalPathQuery(file, final, kMaxWide, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= kMaxWide) return false;
-    DWORD cut = n;
-    for (DWORD i = 0; i < n; ++i)
-        if (final[i] == L'\\') cut = i;
-    if (cut == n || cut == 0) return false;
-    // A drive's root keeps its separator ("\\?\C:\"): without it the path names the volume.
-    final[final[cut - 1] == L':' ? cut + 1 : cut] = 0;
     FileIdentity parent;
-    if (!IdentityOfSystemPath(final, &parent)) {
-        final[cut] = L'\\';
-        final[cut + 1] = 0;
-        if (!IdentityOfSystemPath(final, &parent)) return false;
-    }
-    return SameIdentity(parent, held.identity);
+    return FinalFolderOf(file, &parent) && SameIdentity(parent, held.identity);
 }
 
 // The held folder's own final path, without a trailing separator, as the system tells it for
@@ -118,14 +97,6 @@ HANDLE OpenInHeldFolder(const HeldFolder& held, const char* name, DWORD access, 
     return OpenByFinalPath(folder, length, wide, n, access, flags, code, share);
 }
 
-// The open handle shows a file (no folder, no link) whose final path lies directly in the
-// held folder.
-bool IsFileDirectlyIn(HANDLE file, const HeldFolder& held, BY_HANDLE_FILE_INFORMATION* info) {
-    return GetFileInformationByHandle(file, info) &&
-           !(info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-           LiesDirectlyIn(file, held);
-}
-
 // A name listed by the folder that may be opened by name and reach that entry alone: not "."
 // or "..", no character a name on disk never holds, and no trailing dot or space (Windows
 // trims those and would open another file, possibly a hidden one).
@@ -159,13 +130,9 @@ bool DeleteListedEntry(ErrorState& error, const HeldFolder& held, const wchar_t*
         RecordSystemError(error, code);
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    FileIdentity opened;
     bool deleted = true;
     // The handle must be the entry that was listed, still a plain file, directly in the folder.
-    if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & kNotPlain) &&
-        IdentityOfHandle(file, &opened) && SameIdentity(opened, entry) && LiesDirectlyIn(file, held))
-        deleted = MarkForDeletion(error, file);
+    if (Shows(file, 0, kNotPlain, &entry) && LiesDirectlyIn(file, held)) deleted = MarkForDeletion(error, file);
     CloseHandle(file);
     return deleted;
 }
@@ -200,8 +167,9 @@ HoldResult HoldLevel(HeldFolder& held, size_t end) {
         return kCannotHold;
     }
     held.levels[held.count] = h;
-    bool folderLevel = IdentityOfHandle(h, &held.identities[held.count]) && Attributes(h, &attributes) &&
-                       (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    HandleLook look;
+    const bool folderLevel = Shows(h, FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_REPARSE_POINT, nullptr, &look);
+    held.identities[held.count] = look.identity;
     ++held.count;
     if (!folderLevel) {
         ReleaseFolder(held);
@@ -242,16 +210,13 @@ HoldResult HoldFolder(const DynString& folder, size_t rootLength, HeldFolder& he
     HANDLE h = OpenLevel(root.c_str(), &code);
     if (h == INVALID_HANDLE_VALUE) return IsRootNotThere(code) ? kRootNotThere : kCannotHold;
     // A drive's root may carry the attribute of a link when it is mapped onto one.
-    DWORD attributes = 0;
-    if (!Attributes(h, &attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    HandleLook look;
+    if (!Shows(h, FILE_ATTRIBUTE_DIRECTORY, 0, nullptr, &look)) {
         CloseHandle(h);
         return kCannotHold;
     }
     held.levels[held.count] = h;
-    if (!IdentityOfHandle(h, &held.identities[held.count])) {
-        CloseHandle(h);
-        return kCannotHold;
-    }
+    held.identities[held.count] = look.identity;
     ++held.count;
 
     HoldResult result = kHeld;
@@ -339,12 +304,9 @@ HANDLE OpenHeldLevel(const HeldFolder& held, int level, DWORD access) {
     DWORD code = 0;
     HANDLE opened = OpenSystemPath(path, access | FILE_READ_ATTRIBUTES,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, &code);
-    FileIdentity identity;
-    DWORD attributes = 0;
+    // The root may carry a link's attribute, as when it was held.
     if (opened != INVALID_HANDLE_VALUE &&
-        !(Attributes(opened, &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          !(level > 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) && IdentityOfHandle(opened, &identity) &&
-          SameIdentity(identity, held.identities[level]))) {
+        !Shows(opened, FILE_ATTRIBUTE_DIRECTORY, level > 0 ? FILE_ATTRIBUTE_REPARSE_POINT : 0, &held.identities[level])) {
         CloseHandle(opened);
         opened = INVALID_HANDLE_VALUE;
     }
@@ -390,8 +352,7 @@ HANDLE OpenForDeletion(ErrorState& error, const HeldFolder& held, const char* na
         if (*outcome == kStayed) RecordSystemError(error, code);
         return INVALID_HANDLE_VALUE;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!IsFileDirectlyIn(file, held, &info)) {
+    if (!IsFileInHeldFolder(file, held)) {
         CloseHandle(file);
         *outcome = kRefused;
         return INVALID_HANDLE_VALUE;
@@ -418,12 +379,12 @@ HANDLE HoldFileForDeletion(const HeldFolder& held, const char* name) {
 }
 
 DeleteOutcome DeleteHeldFile(ErrorState& error, HANDLE file, bool clearAttributes) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return kStayed;
+    HandleLook look;
+    if (!LookAt(file, &look)) return kStayed;
     // Attributes belong to the file, not to this name: a file that has another name elsewhere
     // keeps its read-only attribute, and stays.
-    const DWORD attributes = info.dwFileAttributes;
-    bool cleared = clearAttributes && (attributes & FILE_ATTRIBUTE_READONLY) && info.nNumberOfLinks == 1 &&
+    const DWORD attributes = look.attributes;
+    bool cleared = clearAttributes && (attributes & FILE_ATTRIBUTE_READONLY) && look.names == 1 &&
                    SetHandleAttributes(error, file, attributes & ~FILE_ATTRIBUTE_READONLY);
     bool marked = MarkForDeletion(error, file);
     if (!marked && cleared) SetHandleAttributes(error, file, attributes);
@@ -434,8 +395,9 @@ bool IdentityInHeldFolder(const HeldFolder& held, const char* name, FileIdentity
     DWORD code = 0;
     HANDLE file = OpenInHeldFolder(held, name, FILE_READ_ATTRIBUTES, 0, &code);
     if (file == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool found = IsFileDirectlyIn(file, held, &info) && IdentityOfHandle(file, identity);
+    HandleLook look;
+    const bool found = IsFileInHeldFolder(file, held, &look);
+    if (found) *identity = look.identity;
     CloseHandle(file);
     return found;
 }
@@ -445,8 +407,8 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name) {
     DWORD code = 0;
     HANDLE entry = OpenInHeldFolder(held, name, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &code);
     if (entry == INVALID_HANDLE_VALUE) return code != ERROR_FILE_NOT_FOUND;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool left = !GetFileInformationByHandle(entry, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    HandleLook look;
+    const bool left = !LookAt(entry, &look) || !(look.attributes & FILE_ATTRIBUTE_DIRECTORY);
     CloseHandle(entry);
     return left;
 }
@@ -524,8 +486,8 @@ bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int c
                     DWORD code = 0;
                     HANDLE file = OpenByFinalPath(folder, length, entry.FileName, n, FILE_READ_ATTRIBUTES, 0, &code);
                     if (file == INVALID_HANDLE_VALUE) return false;
-                    BY_HANDLE_FILE_INFORMATION info;
-                    bool plain = IsFileDirectlyIn(file, held, &info) && info.nNumberOfLinks == 1;
+                    HandleLook look;
+                    const bool plain = IsFileInHeldFolder(file, held, &look) && look.names == 1;
                     CloseHandle(file);
                     return plain;
                 });
@@ -548,12 +510,8 @@ void RemoveHeldFolder(ErrorState& error, HeldFolder& held) {
     if (folder == INVALID_HANDLE_VALUE) {
         RecordSystemError(error, code);
     } else {
-        DWORD attributes = 0;
-        FileIdentity identity;
         // Only the folder that was held, still a folder and no link.
-        if (Attributes(folder, &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IdentityOfHandle(folder, &identity) &&
-            SameIdentity(identity, held.identity))
+        if (Shows(folder, FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_REPARSE_POINT, &held.identity))
             MarkForDeletion(error, folder);
         CloseFileHandle(folder);
     }
@@ -568,7 +526,7 @@ bool PathInHeldFolder(const HeldFolder& held, const char* name, DynString& path)
     return IsExactDeletePath(path.data(), path.size(), folder.data(), folder.size(), name, AnsiLeadBytes());
 }
 
-bool SystemPathInHeldFolder(const HeldFolder& held, const char* name, wchar_t (&path)[kMaxWide]) {
+bool FinalPathInHeldFolder(const HeldFolder& held, const char* name, wchar_t (&path)[kMaxWide]) {
     wchar_t wide[MAX_PATH];
     DWORD length = 0;
     if (!IsDeletableName(name, AnsiLeadBytes()) || !HeldFolderPath(held, path, &length)) return false;
@@ -580,4 +538,6 @@ bool SystemPathInHeldFolder(const HeldFolder& held, const char* name, wchar_t (&
     return true;
 }
 
-bool LiesInHeldFolder(HANDLE file, const HeldFolder& held) { return LiesDirectlyIn(file, held); }
+bool IsFileInHeldFolder(HANDLE file, const HeldFolder& held, HandleLook* look) {
+    return Shows(file, 0, kFolderOrLink, nullptr, look) && LiesDirectlyIn(file, held);
+}

@@ -59,7 +59,8 @@ struct Places {
         wchar_t path[kMaxWide];
         lstrcpynW(path, found, kMaxWide);
         CoTaskMemFree(found);
-        if (below && lstrlenW(path) + lstrlenW(below) < kMaxWide) lstrcatW(path, below);
+        const int n = lstrlenW(path);
+        if (below && n + lstrlenW(below) < kMaxWide) lstrcpyW(path + n, below);
         Add(path);
     }
     void AddFolderQuery(UINT(WINAPI* query)(LPWSTR, UINT)) {

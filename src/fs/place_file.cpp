@@ -27,7 +27,7 @@ HANDLE CreateFreshFile(const HeldFolder& held, DWORD* code) {
         char fresh[24];
         wsprintfA(fresh, "~qb%08lX%02d.new", GetCurrentProcessId(), attempt);
         wchar_t path[kMaxWide];
-        if (!SystemPathInHeldFolder(held, fresh, path)) {
+        if (!FinalPathInHeldFolder(held, fresh, path)) {
             *code = ERROR_PATH_NOT_FOUND;
             return INVALID_HANDLE_VALUE;
         }
@@ -40,23 +40,6 @@ HANDLE CreateFreshFile(const HeldFolder& held, DWORD* code) {
 bool SetDeletion(HANDLE file, BOOLEAN deleteIt) {
     FILE_DISPOSITION_INFO disposition = {deleteIt};
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
-}
-
-// A file, no folder or link, lying directly in the held folder; with `names`, how many it has.
-bool IsFileInHeldFolder(HANDLE file, const HeldFolder& held, DWORD* names = nullptr) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        !LiesInHeldFolder(file, held))
-        return false;
-    if (names) *names = info.nNumberOfLinks;
-    return true;
-}
-
-// A file of one name, no folder or link, lying directly in the held folder.
-bool IsOwnFreshFile(HANDLE file, const HeldFolder& held) {
-    DWORD names = 0;
-    return IsFileInHeldFolder(file, held, &names) && names == 1;
 }
 
 // Every byte of from, written to to, calling betweenChunks (when given) after each chunk.
@@ -101,17 +84,17 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
     // The source first, as a copy opens it first: a missing file is what fails (53), whether or
     // not the folder it would go to is there.
     wchar_t source[kMaxWide], target[kMaxWide];
-    if (!SystemPathInHeldFolder(from, name, source)) return Fail(error, ERROR_PATH_NOT_FOUND);
+    if (!FinalPathInHeldFolder(from, name, source)) return Fail(error, ERROR_PATH_NOT_FOUND);
     // The file itself: a link there is opened as the link, and is no file to copy.
     DWORD code = 0;
     HANDLE in = OpenSystemPath(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, &code);
     if (in == INVALID_HANDLE_VALUE) return Fail(error, code);
-    DWORD names = 0;
-    if (!IsFileInHeldFolder(in, from, &names) || names != 1 || !SystemPathInHeldFolder(held, name, target)) {
+    HandleLook look = {};
+    if (!IsFileInHeldFolder(in, from, &look) || look.names != 1 || !FinalPathInHeldFolder(held, name, target)) {
         CloseHandle(in);
         // A file with another name elsewhere is no staged file, but one that is not there: it
         // may be one that only administrators may read, and it would land where every user may.
-        return Fail(error, names > 1 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+        return Fail(error, look.names > 1 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     }
     HANDLE copy = CreateFreshFile(held, &code);
     bool placed = false;
@@ -121,7 +104,8 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
         // Marked at once: until the rename, the copy goes when its handle closes, however the
         // run ends.
         bool marked = SetDeletion(copy, TRUE);
-        if (!IsOwnFreshFile(copy, held)) {
+        // A file of one name, lying directly in the folder.
+        if (!IsFileInHeldFolder(copy, held, &look) || look.names != 1) {
             Fail(error, ERROR_PATH_NOT_FOUND);
         } else if (CopyBytes(error, in, copy, betweenChunks)) {
             // Unmarked only now, and renamed over the name at once.

@@ -16,10 +16,8 @@ namespace {
 // True when the handle shows a file of its own at the path: no folder, no reparse point, one
 // name only, and the very entry the path names (not a link's target) directly in the held folder.
 bool IsPlainRecordFile(HANDLE file, const DynString& path, const HeldFolder& folder) {
-    BY_HANDLE_FILE_INFORMATION info;
-    return GetFileInformationByHandle(file, &info) &&
-           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-           info.nNumberOfLinks == 1 && LiesInHeldFolder(file, folder) && IsFileAtPath(file, path.c_str());
+    HandleLook look;
+    return IsFileInHeldFolder(file, folder, &look) && look.names == 1 && IsFileAtPath(file, path.c_str());
 }
 
 // Holds the folder of the record's full path, reached through no link, and gives the path to open
@@ -128,14 +126,9 @@ void DeleteIfStillMade(const wchar_t* path, const FileIdentity& made) {
     DWORD code = 0;
     HANDLE file = OpenSystemPath(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT, &code);
     if (file == INVALID_HANDLE_VALUE) return;
-    BY_HANDLE_FILE_INFORMATION info;
-    FileIdentity found;
+    HandleLook look;
     ErrorState ignored = {};
-    if (GetFileInformationByHandle(file, &info) &&
-        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-        info.nNumberOfLinks == 1 && info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 &&
-        IdentityOfHandle(file, &found) && SameIdentity(found, made))
-        MarkForDeletion(ignored, file);
+    if (Shows(file, 0, kFolderOrLink, &made, &look) && look.names == 1 && look.size == 0) MarkForDeletion(ignored, file);
     CloseHandle(file);
 }
 
@@ -187,9 +180,7 @@ HANDLE OpenRecordFile(const DynString& recordPath, DWORD access, DWORD share, DW
                            nullptr);
     });
     if (file == INVALID_HANDLE_VALUE) return file;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    if (!Shows(file, 0, kFolderOrLink)) {
         CloseHandle(file);
         *code = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;

@@ -343,7 +343,7 @@ bool HoldsOnlyTheProgram(const WidePath& folder) {
     bool only = true;
     do {
         const wchar_t* name = entry.cFileName;
-        bool dots = lstrcmpW(name, L".") == 0 || lstrcmpW(name, L"..") == 0;
+        bool dots = name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
         if (!dots && (!IsName(name, lstrlenW(name), kProgram) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
             only = false;
     } while (only && FindNextFileW(search, &entry));
@@ -370,13 +370,11 @@ void NothingMore() {}
 // scanner, a viewer): it could keep the file after the removal has said it is done.
 HANDLE HoldProgramFile(const Removal& removal, const FileIdentity& image) {
     HANDLE program = HoldFileForDeletion(removal.held, kProgram);
-    FileIdentity held;
-    BY_HANDLE_FILE_INFORMATION info;
+    HandleLook look;
     // A read-only file with another name elsewhere keeps its attribute, which is that name's too:
     // it can't be deleted.
-    if (program != INVALID_HANDLE_VALUE && IdentityOfHandle(program, &held) && SameIdentity(held, image) &&
-        GetFileInformationByHandle(program, &info) &&
-        !((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && info.nNumberOfLinks > 1))
+    if (program != INVALID_HANDLE_VALUE && Shows(program, 0, 0, &image, &look) &&
+        !((look.attributes & FILE_ATTRIBUTE_READONLY) && look.names > 1))
         return program;
     if (program != INVALID_HANDLE_VALUE) CloseHandle(program);
     return INVALID_HANDLE_VALUE;
