@@ -195,10 +195,10 @@ bool ForEachLevelEnd(const HeldFolder& held, size_t rootLength, Visit visit) {
 
 }  // namespace
 
-HoldResult HoldFolder(const DynString& folder, size_t rootLength, HeldFolder& held) {
+HoldResult HoldFolder(const DynString& folder, HeldFolder& held) {
+    const size_t rootLength = FolderRootLength(folder.data(), folder.size(), AnsiLeadBytes());
+    ReleaseFolder(held);
     held.path = folder;
-    held.count = 0;
-    held.exists = false;
     held.rootLength = rootLength;
     size_t n = folder.size();
     if (rootLength == 0 || rootLength > n) return kCannotHold;
@@ -231,9 +231,7 @@ HoldResult HoldFolder(const DynString& folder, size_t rootLength, HeldFolder& he
 }
 
 HoldResult HoldPathAboveRoot(const HeldFolder& held, HeldFolder& above) {
-    above.path = DynString();
-    above.count = 0;
-    above.exists = false;
+    ReleaseFolder(above);
     if (held.count == 0) return kCannotHold;
     // The root as a path of its own drive or share ("C:\zarvo\shared", "\\server\share\folder").
     wchar_t final[kMaxWide];
@@ -248,7 +246,7 @@ HoldResult HoldPathAboveRoot(const HeldFolder& held, HeldFolder& above) {
     // Once its levels are held, none of them can be renamed: the root still has the same final
     // path only when it is the folder held last.
     wchar_t again[kMaxWide];
-    if (HoldFolder(real.Sub(0, end), rootLength, above) != kHeld || PlainFinalPath(held.levels[0], again) != n ||
+    if (HoldFolder(real.Sub(0, end), above) != kHeld || PlainFinalPath(held.levels[0], again) != n ||
         CompareStringOrdinal(final, static_cast<int>(n), again, static_cast<int>(n), TRUE) != CSTR_EQUAL) {
         ReleaseFolder(above);
         return kCannotHold;
@@ -266,11 +264,10 @@ bool FullPathOf(const DynString& path, DynString& full) {
 }
 
 HoldResult HoldFolderAtFullPath(const DynString& path, HeldFolder& held) {
-    held.count = 0;
-    held.exists = false;
+    ReleaseFolder(held);
     DynString folder;
     if (!FullPathOf(path, folder)) return kCannotHold;
-    return HoldFolder(folder, FolderRootLength(folder.data(), folder.size(), AnsiLeadBytes()), held);
+    return HoldFolder(folder, held);
 }
 
 bool HoldMadeFolder(HeldFolder& held) {
@@ -327,6 +324,8 @@ bool HeldLevelText(const HeldFolder& held, int level, DynString& text) {
     });
     return found == level;
 }
+
+HeldFolder::~HeldFolder() { ReleaseFolder(*this); }
 
 void ReleaseFolder(HeldFolder& held) {
     for (int i = held.count - 1; i >= 0; --i) CloseFileHandle(held.levels[i]);

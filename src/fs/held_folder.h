@@ -10,16 +10,23 @@
 #include "fs/error_state.h"
 #include "fs/file_identity.h"
 
+// A local's holds: its levels are let go when it goes, and it can't be copied (two copies would
+// let go of the same handles).
 struct HeldFolder {
     DynString path;                                // the folder as judged
     HANDLE levels[kMostFolderLevels];              // its root, every level below it, the folder
                                                    // itself (last), each with READ_CONTROL, so
                                                    // its descriptor can be read
     FileIdentity identities[kMostFolderLevels];    // each level's own
-    int count;
+    int count = 0;
     size_t rootLength;                             // the root's part of path
-    bool exists;                                   // the folder is there and held: deletes may go on
+    bool exists = false;                           // the folder is there and held: deletes may go on
     FileIdentity identity;                         // the folder's own
+
+    HeldFolder() = default;
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder();
 };
 
 enum HoldResult {
@@ -31,9 +38,9 @@ enum HoldResult {
                     // folder has more levels than can be held
 };
 
-// Opens the root and every level of folder (rootLength bytes of root, then levels split at
-// "\" or "/", walked by characters), without delete sharing and without following links.
-HoldResult HoldFolder(const DynString& folder, size_t rootLength, HeldFolder& held);
+// Opens the root of folder ("t:", "\\server\share") and every level below it (split at "\" or "/",
+// walked by characters), without delete sharing and without following links.
+HoldResult HoldFolder(const DynString& folder, HeldFolder& held);
 // The levels of the held folder's root on its own drive, when the root is a folder there (a
 // drive letter substituted for a folder, a share of a folder): its real root down to the root
 // itself, last, held as HoldFolder holds them. kHeld with none held when the root is its

@@ -249,9 +249,9 @@ bool KnownByName(const Place* levels, int count, const KnownPlaces& known) {
     return false;
 }
 
-// The same for the held levels, by identity: level i lies count - 1 - i levels above the folder.
-bool KnownByIdentity(const HeldFolder& held, const KnownPlaces& known) {
-    int last = held.count - 1;
+// The same for the held levels down to `last`, the folder, by identity: level i lies last - i
+// levels above it.
+bool KnownByIdentity(const HeldFolder& held, int last, const KnownPlaces& known) {
     if (known.exact.Holds(held.identities[last])) return true;
     for (int i = 0; i <= last; ++i) {
         int above = last - i;
@@ -267,16 +267,18 @@ bool KnownByIdentity(const HeldFolder& held, const KnownPlaces& known) {
 
 KnownFolderPathFn KnownFolderQuery = AskShell;
 
-bool IsKnownFolder(const DynString& folder, const HeldFolder& held) {
+bool IsKnownFolder(const DynString& folder, const HeldFolder& held, int level) {
     wchar_t wide[kMaxWide], final[kMaxWide];
-    if (MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, kMaxWide) <= 0) return true;
+    if (level < 0) level = held.count - 1;
+    if (level < 0 || level >= held.count || MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, kMaxWide) <= 0)
+        return true;
     KnownPlaces* known = static_cast<KnownPlaces*>(calloc(1, sizeof(KnownPlaces)));
     if (!known) return true;
     CollectKnownPlaces(*known);
-    CollectProfileFolders(*known, held.count - 1);
-    bool isKnown = KnownByIdentity(held, *known) ||
+    CollectProfileFolders(*known, level);
+    bool isKnown = KnownByIdentity(held, level, *known) ||
                    KnownByName(known->levels, LevelsUp(wide, known->levels, kMostFolderLevels), *known) ||
-                   PlainFinalPath(held.levels[held.count - 1], final) == 0 ||
+                   PlainFinalPath(held.levels[level], final) == 0 ||
                    KnownByName(known->levels, LevelsUp(final, known->levels, kMostFolderLevels), *known);
     free(known);
     return isKnown;

@@ -12,8 +12,8 @@
 
 // True when the held folder lies in a known place: by its text (folder, as recorded or named),
 // by its final path, and by the identity of every held level. A folder that can't be compared
-// is taken as known.
-bool IsKnownFolder(const DynString& folder, const HeldFolder& held);
+// is taken as known. With `level`, held level `level` is judged as the folder (folder its text).
+bool IsKnownFolder(const DynString& folder, const HeldFolder& held, int level = -1);
 
 // How the known places are asked for: SHGetKnownFolderPath of shell32, loaded from the system
 // folder when first asked (start-up never loads it). Tests watch the questions through it.

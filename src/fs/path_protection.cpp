@@ -8,14 +8,7 @@ namespace {
 // Level `level` of the held folder lies in a known place, or can't be compared with them.
 bool LiesInKnownPlace(const HeldFolder& held, int level) {
     DynString text;
-    if (!HeldLevelText(held, level, text)) return true;
-    // The held levels down to that one, as if it were the folder: they stay the held folder's.
-    HeldFolder upTo = held;
-    upTo.path = text;
-    upTo.count = level + 1;
-    upTo.exists = true;
-    upTo.identity = held.identities[level];
-    return IsKnownFolder(text, upTo);
+    return !HeldLevelText(held, level, text) || IsKnownFolder(text, held, level);
 }
 
 void Keep(AccessChanges& changes, HANDLE object, PSECURITY_DESCRIPTOR before, SECURITY_INFORMATION what) {
@@ -55,7 +48,7 @@ namespace {
 // The path's levels from its drive's own root down to the held folder: a drive letter that
 // stands for a folder has that folder's levels above it, which can be renamed as any other.
 struct PathLevels {
-    HeldFolder above;  // held while the levels are looked at
+    HeldFolder above;  // held while the levels are looked at: while this lives
     const HeldFolder* held[2 * kMostFolderLevels];
     int level[2 * kMostFolderLevels];
     int count;
@@ -92,9 +85,7 @@ bool OnlyTrustedMayReplace(const PathLevels& path) {
 
 bool OnlyTrustedMayReplacePath(const HeldFolder& held) {
     PathLevels path;
-    bool trusted = HoldPathLevels(held, path) && OnlyTrustedMayReplace(path);
-    ReleaseFolder(path.above);
-    return trusted;
+    return HoldPathLevels(held, path) && OnlyTrustedMayReplace(path);
 }
 
 bool ProtectPathAbove(const HeldFolder& held, AccessChanges& changes) {
@@ -112,7 +103,6 @@ bool ProtectPathAbove(const HeldFolder& held, AccessChanges& changes) {
             protectedPath = false;
     }
     if (!protectedPath) PutAccessBack(changes, from);
-    ReleaseFolder(path.above);
     return protectedPath;
 }
 

@@ -319,12 +319,11 @@ static void Install(HWND dialog) {
     // folder that lets others rename or replace it loses that right now, or the folder is
     // refused: whoever may move a level could put their own program where the product goes.
     // Refused before anything is made or opened.
-    const size_t rootLength = FolderRootLength(installFolder.data(), installFolder.size(), AnsiLeadBytes());
     if (elevated && !holds.turn) {
         LetGo(holds);
         next = ReportRecordFailure(52);
     } else if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
-        HoldFolder(installFolder, rootLength, holds.folder) == kCannotHold ||
+        HoldFolder(installFolder, holds.folder) == kCannotHold ||
         (holds.use = JudgeFolderFoundThere(installFolder, holds.folder,
                                            fault == kTailExact && RecordNamesFolder(recordPath, holds.folder))) ==
             kRefuseFolder ||

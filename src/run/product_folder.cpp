@@ -72,9 +72,5 @@ bool RecordNamesFolder(const DynString& recordPath, const HeldFolder& held) {
         return false;
     // Held as a removal holds it: the same folder, reached through no link.
     HeldFolder recorded;
-    const bool same = HoldFolder(named, FolderRootLength(named.data(), named.size(), AnsiLeadBytes()), recorded) ==
-                          kHeld &&
-                      SameIdentity(recorded.identity, held.identity);
-    ReleaseFolder(recorded);
-    return same;
+    return HoldFolder(named, recorded) == kHeld && SameIdentity(recorded.identity, held.identity);
 }

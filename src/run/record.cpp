@@ -25,8 +25,6 @@ bool IsPlainRecordFile(HANDLE file, const DynString& path, const HeldFolder& fol
 // blank that Windows trims) and the whole path reaches the system uncut. kRecordNotOpened,
 // with nothing held, when the folder is not there.
 RecordOpening HoldRecordFolder(ErrorState& error, const DynString& recordPath, HeldFolder& folder, DynString& path) {
-    folder.count = 0;
-    folder.exists = false;
     const LeadBytes& lead = AnsiLeadBytes();
     DynString full;
     if (!FullPathOf(recordPath, full)) return kRecordRefused;
@@ -41,16 +39,12 @@ RecordOpening HoldRecordFolder(ErrorState& error, const DynString& recordPath, H
         break;
     case kNotThere:
     case kRootNotThere:
-        ReleaseFolder(folder);
         RecordError(error, 76);
         return kRecordNotOpened;
     default:
         return kRecordRefused;
     }
-    if (!PathInHeldFolder(folder, name.c_str(), path) || path.size() > kFolderPathLimit) {
-        ReleaseFolder(folder);
-        return kRecordRefused;
-    }
+    if (!PathInHeldFolder(folder, name.c_str(), path) || path.size() > kFolderPathLimit) return kRecordRefused;
     return kRecordOpened;
 }
 
@@ -93,7 +87,6 @@ RecordOpening OpenRecord(ErrorState& error, const DynString& recordPath, int* fi
         else LocalFree(before);
     }
     LocalFree(protection);
-    ReleaseFolder(folder);
     return opening;
 }
 

@@ -482,19 +482,12 @@ void DeleteEarlierHandOvers() {
         // Held by its ANSI name, which must name exactly it: a folder of a temp folder that the
         // code page can't spell is left for Windows to delete when it next starts.
         DynString text;
-        HeldFolder held = {};
-        if (!ExactAnsiText(folder.text, folder.length, text) ||
-            HoldFolder(text, FolderRootLength(text.c_str(), text.size(), AnsiLeadBytes()), held) != kHeld) {
-            ReleaseFolder(held);
-            continue;
-        }
+        HeldFolder held;
+        if (!ExactAnsiText(folder.text, folder.length, text) || HoldFolder(text, held) != kHeld) continue;
         ErrorState error = {};
         // A program file that a process still runs can't be deleted: its folder stays.
         DeleteOutcome outcome = HoldsOnlyTheProgram(folder) ? DeleteInHeldFolder(error, held, kProgram, true) : kRefused;
-        if (outcome == kDeleted || outcome == kAbsent)
-            RemoveHeldFolder(error, held);
-        else
-            ReleaseFolder(held);
+        if (outcome == kDeleted || outcome == kAbsent) RemoveHeldFolder(error, held);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
 }

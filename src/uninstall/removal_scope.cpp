@@ -6,10 +6,8 @@
 #include "fs/protection.h"
 
 FolderJudgement JudgeFolder(const DynString& folder, bool recordTrusted, HeldFolder& held) {
-    held.count = 0;
-    held.exists = false;
     if (ScopeOfFolderText(folder.c_str(), folder.size(), AnsiLeadBytes()) == RemoveNothing) return kNoUsableFolder;
-    switch (HoldFolder(folder, FolderRootLength(folder.c_str(), folder.size(), AnsiLeadBytes()), held)) {
+    switch (HoldFolder(folder, held)) {
     case kHeld: break;
     case kNotThere: return kProductFilesOnly;  // nothing there to delete, nor to trust
     default: return kCannotJudge;
@@ -18,8 +16,6 @@ FolderJudgement JudgeFolder(const DynString& folder, bool recordTrusted, HeldFol
 }
 
 void JudgeRemoval(ErrorState& error, Removal& removal, bool holdRecord) {
-    removal.held.count = 0;
-    removal.held.exists = false;
     const DynString path(kDefaultRecordPath);
     removal.record = holdRecord ? HoldRecordCopy(error, path) : ReadRecordCopy(error, path);
     if (removal.record.state == kRecordUnreadable) {

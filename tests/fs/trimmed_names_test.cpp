@@ -51,7 +51,7 @@ protected:
 
 TEST_F(TrimmedNames, AHeldFolderRefusesThem) {
     HeldFolder held = {};
-    ASSERT_EQ(HoldFolder(Dyn(At("trim")), 2, held), kHeld);
+    ASSERT_EQ(HoldFolder(Dyn(At("trim")), held), kHeld);
     EXPECT_EQ(DeleteInHeldFolder(error, held, "x.", true), kRefused);
     EXPECT_EQ(DeleteInHeldFolder(error, held, "y ", true), kRefused);
     DeleteEveryPlainFile(error, held, nullptr, 0);
