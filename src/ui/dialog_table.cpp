@@ -9,7 +9,7 @@ HWND BuildDialog(const DialogSpec& layout, HWND owner, HFONT fonts[kMaxDialogFon
     HWND dialog = NewDialog(owner, layout.caption, layout.x, layout.y, layout.width, layout.height, 0, 0);
     for (int i = 0; i < layout.controlCount; ++i) {
         const ControlSpec& c = layout.controls[i];
-        AddControl(dialog, c.kind, c.id, c.text, c.x, c.y, c.width, c.height, 0, 0);
+        AddControl(dialog, static_cast<ControlKind>(c.kind), c.id, c.text, c.x, c.y, c.width, c.height, 0, 0);
         if (c.textColor != kColorNotSet) SetControlColor(dialog, c.id, c.textColor, c.backgroundColor);
     }
     const int fontCount = FontsMade(layout);

@@ -8,28 +8,29 @@
 // One dialog of the system as a table: its builder is NewDialog, AddControl for each row,
 // SetControlColor where a row has colours, MakeDialogFont for each font, SetControlFont in
 // row order, ShowDialogModal, then the fonts deleted in the order they were made.
+// The numbers are small (ids to 1018, dialog units to a few hundred): stored small.
 struct ControlSpec {
-    int id;
-    ControlKind kind;
-    int x, y, width, height;
+    int16_t id;
+    uint8_t kind;  // a ControlKind
+    int16_t x, y, width, height;
     const char* text;
-    int font;  // index into the dialog's fonts, -1 for the template font
+    int8_t font;  // index into the dialog's fonts, -1 for the template font
     // Left not set, SetControlColor is not called.
     LONG textColor = kColorNotSet;
     LONG backgroundColor = kColorNotSet;
 };
 struct FontSpec {
     const char* face;
-    int points;
-    int weight;
+    int16_t points;
+    int16_t weight;
 };
 struct DialogSpec {
     const char* caption;
-    int x, y, width, height;
+    int16_t x, y, width, height;
     const ControlSpec* controls;
-    int controlCount;
+    int16_t controlCount;
     const FontSpec* fonts;
-    int fontCount;
+    int16_t fontCount;
 };
 const int kMaxDialogFonts = 4;
 

@@ -333,24 +333,6 @@ void FinishRemoval(Removal& removal, HANDLE program) {
     if (productGone) DeleteRecordIfUnchanged(error, DynString(kDefaultRecordPath), removal.record);
 }
 
-// True when the folder holds nothing but, at most, the program file.
-bool HoldsOnlyTheProgram(const WidePath& folder) {
-    WidePath pattern = folder;
-    if (!Append(pattern, L"\\*", 2)) return false;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(pattern.text, &entry);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool only = true;
-    do {
-        const wchar_t* name = entry.cFileName;
-        bool dots = name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-        if (!dots && (!IsName(name, lstrlenW(name), kProgram) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
-            only = false;
-    } while (only && FindNextFileW(search, &entry));
-    FindClose(search);
-    return only;
-}
-
 // The copy and its folder go when Windows next starts, but only a copy that runs from a
 // hand-over's folder of the temp folder: a hand-over started from anywhere else leaves its
 // file alone. Without the rights to schedule it, both stay in the temp folder.
@@ -486,7 +468,8 @@ void DeleteEarlierHandOvers() {
         if (!ExactAnsiText(folder.text, folder.length, text) || HoldFolder(text, held) != kHeld) continue;
         ErrorState error = {};
         // A program file that a process still runs can't be deleted: its folder stays.
-        DeleteOutcome outcome = HoldsOnlyTheProgram(folder) ? DeleteInHeldFolder(error, held, kProgram, true) : kRefused;
+        DeleteOutcome outcome =
+            HoldsOnlyFilesNamed(held, &kProgram, 1) ? DeleteInHeldFolder(error, held, kProgram, true) : kRefused;
         if (outcome == kDeleted || outcome == kAbsent) RemoveHeldFolder(error, held);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
