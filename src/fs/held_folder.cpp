@@ -362,11 +362,11 @@ HANDLE OpenForDeletion(ErrorState& error, const HeldFolder& held, const char* na
 }  // namespace
 
 DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, const char* name,
-                                 bool clearAttributes) {
+                                 bool clearAttributes, DWORD staysIf) {
     DeleteOutcome outcome = kDeleted;
     HANDLE file = OpenForDeletion(error, held, name, kShareAll, &outcome);
     if (file == INVALID_HANDLE_VALUE) return outcome;
-    outcome = DeleteHeldFile(error, file, clearAttributes);
+    outcome = Shows(file, 0, staysIf) ? DeleteHeldFile(error, file, clearAttributes) : kRefused;
     CloseFileHandle(file);
     return outcome;
 }

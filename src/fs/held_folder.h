@@ -99,9 +99,10 @@ enum DeleteOutcome {
 // Deletes the file `name` of the held folder through its own handle, only when that handle
 // shows a file (no folder, no link) whose final path lies directly in the held folder. With
 // clearAttributes, a read-only file is made writable through that handle first, and read-only
-// again if it stays; a file with another name elsewhere keeps its attributes, and stays.
+// again if it stays; a file with another name elsewhere keeps its attributes, and stays. A file
+// with any attribute of `staysIf` stays (kRefused).
 DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, const char* name,
-                                 bool clearAttributes);
+                                 bool clearAttributes, DWORD staysIf = 0);
 
 // The file `name` of the held folder, opened for deletion and sharing nothing: while the
 // handle is open nobody else may open the file, so no other program can keep it from going.

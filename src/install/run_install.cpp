@@ -32,9 +32,16 @@ enum StepLabel {
     kEndDialog = 3000,
 };
 
-// Where the run goes after a step: on, or (after a reported failure) return with the
-// dialog left to its next message, or end the dialog now.
-enum NextStep { kGoOn, kReturn, kEnd };
+// How the run ends, told once it has let go of everything it holds.
+enum Ending {
+    kGoingOn,         // not ended: the run goes on
+    kSucceeded,       // "Program Installation Successful!"; the dialog ends now
+    kRecordFailed,    // "Error 1000 " and the error number; the dialog ends at its next message
+    kFolderFailed,    // "Error: Folder Depth Request too Great.  Ending."; likewise
+    kFolderLimit,     // the tenth failure to make the folder: two boxes; likewise
+    kGeneralFailure,  // "some problem...", then "Unknown Error!" a second, then a last box; the
+                      // dialog ends now
+};
 
 static void ShowProgress(HWND dialog, const char* text) { SetControlText(dialog, kProgressBox, text); }
 
@@ -68,9 +75,9 @@ static HANDLE TakeElevatedTurn() {
     return nullptr;
 }
 
-// All let go before any box is shown, so that the user can deal with the files while the box
-// waits, and the session may end.
-static void LetGo(RunHolds& holds) {
+// Lets go of everything the run holds, once, before any box is shown: the user can deal with the
+// files while the box waits, and the session may end.
+static void LetGoOfEverything(RunHolds& holds) {
     // Once the record stands, a removal finishes what this run leaves: the path it protected stays
     // protected, or the removal could not trust the folder the record names. But a folder taken
     // over is the product's only once every file found in it has been replaced: before, it gets
@@ -83,84 +90,73 @@ static void LetGo(RunHolds& holds) {
         PutAccessBack(holds.access);
         if (holds.recordOpen) PutRecordAccessBack(holds.recordNumber, holds.recordBefore);
     }
+    // A record written for a run that then refused goes back as it was, and is closed.
     if (holds.recordOpen && holds.recordWritten) {
-        PutRecordBack(holds.recordNumber, holds.recordBefore);  // and closed
-        holds.recordOpen = false;
-    }
-    holds.recordWritten = false;
-    if (holds.recordOpen) {
+        PutRecordBack(holds.recordNumber, holds.recordBefore);
+    } else if (holds.recordOpen) {
         ErrorState ignored = {};
         CloseFile(ignored, holds.recordNumber);
-        holds.recordOpen = false;
     }
     ReleaseFolder(holds.folder);
     ReleaseFolder(holds.staging);
     if (holds.turn) {
         ReleaseMutex(holds.turn);
         CloseHandle(holds.turn);
-        holds.turn = nullptr;
     }
     ReleaseSessionEnd();
 }
 
-// The record's failure: its box, with the error number; the dialog ends at its next message.
-static NextStep ReportRecordFailure(int errorNumber) {
-    char number[8];
-    wsprintfA(number, " %d", errorNumber);
-    DynString text = DynString("Error 1000 ") + number + ": please call 80-71ZARVO for tech support";
-    ShowMessage(text.c_str(), 0, "");
-    FinishFlag = -1;
-    return kReturn;
-}
-
-// The folder's failure: a folder that can't be used as it is named, or can't be held.
-static NextStep ReportFolderFailure() {
-    ShowMessage(kFolderTooDeep, 0, "");
-    FinishFlag = +1;
-    return kReturn;
-}
-
-static NextStep HandleFailure(HWND dialog, ErrorState& error, RunHolds& holds) {
-    error.pending = false;
-    error.inHandler = true;
-    int label = error.failedStep;
-    NextStep next = kEnd;
-
-    if (label == kWriteRecord) {
-        LetGo(holds);
-        next = ReportRecordFailure(error.number);
-    } else if (label == kCopyFile && error.number == 76) {
-        LetGo(holds);
-        next = ReportFolderFailure();
-    } else {
-        bool limitReached = false;
-        if (label == kMakeFolder && FolderFailureCount < kFolderFailureLimit) {
-            FolderFailureCount += 1;
-            limitReached = FolderFailureCount >= kFolderFailureLimit;
-            if (!limitReached) {
-                error.inHandler = false;
-                return kGoOn;  // tolerated: the run goes on with the record
-            }
-            FinishFlag = +1;
-        }
-        // The tenth failure to make the folder ends the run with no record: LetGo puts the
-        // record back as it was.
-        LetGo(holds);
-        ShowMessage("some problem was encountered... The files may be damaged or incomplete.  Call 800-71ZARVO now.", 0, "");
-        if (limitReached) {
-            ShowMessage("Folder creation error!", 0, "");
-            next = kReturn;
-        } else {
-            ShowProgress(dialog, "Unknown Error!");
-            PumpOneMessage(25);
-            SleepMilliseconds(1000);
-            ShowMessage("error: call 800-71ZARVO for FREE tech support on this issue", 0, "");
-            FinishFlag = -1;
-            next = kEnd;
-        }
+// Tells the user how the run ended; true when the dialog ends now.
+static bool Tell(HWND dialog, Ending ending, int recordError) {
+    const char* const kSomeProblem =
+        "some problem was encountered... The files may be damaged or incomplete.  Call 800-71ZARVO now.";
+    switch (ending) {
+    case kRecordFailed: {
+        char number[8];
+        wsprintfA(number, " %d", recordError);
+        DynString text = DynString("Error 1000 ") + number + ": please call 80-71ZARVO for tech support";
+        ShowMessage(text.c_str(), 0, "");
+        FinishFlag = -1;
+        return false;
     }
-    error.inHandler = false;
-    return next;
+    case kFolderFailed:
+        ShowMessage(kFolderTooDeep, 0, "");
+        FinishFlag = +1;
+        return false;
+    case kFolderLimit:
+        FinishFlag = +1;
+        ShowMessage(kSomeProblem, 0, "");
+        ShowMessage("Folder creation error!", 0, "");
+        return false;
+    case kGeneralFailure:
+        ShowMessage(kSomeProblem, 0, "");
+        ShowProgress(dialog, "Unknown Error!");
+        PumpOneMessage(25);
+        SleepMilliseconds(1000);
+        ShowMessage("error: call 800-71ZARVO for FREE tech support on this issue", 0, "");
+        FinishFlag = -1;
+        return true;
+    default:
+        ShowMessage("Program Installation Successful!", 0, "");
+        FinishFlag = -1;
+        return true;
+    }
+}
+
+// The failure handler: how a failed guarded step ends the run, by the step's label and the error
+// number. A failure to make the folder is tolerated nine times in a process: the run goes on
+// with the record.
+static Ending HandleFailure(ErrorState& error) {
+    error.pending = false;
+    const int label = error.failedStep;
+    if (label == kWriteRecord) return kRecordFailed;
+    if (label == kCopyFile && error.number == 76) return kFolderFailed;
+    if (label == kMakeFolder && FolderFailureCount < kFolderFailureLimit) {
+        FolderFailureCount += 1;
+        // The tenth ends the run with no record: the record goes back as it was.
+        return FolderFailureCount < kFolderFailureLimit ? kGoingOn : kFolderLimit;
+    }
+    return kGeneralFailure;
 }
 
 // Before anything is made: the folder held since its text was judged, and what it holds, judged
@@ -200,12 +196,12 @@ static bool SomethingAt(const DynString& path) {
 
 // The guarded steps, from making the folder to the last copy, in the folder held since the
 // judgement: its levels, and the folder itself once it is there.
-static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, RunHolds& holds) {
+static Ending MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, RunHolds& holds) {
     HeldFolder& held = holds.folder;
     const DynString installFolder = held.path;
     // A failed open of the record is not reported here: the record's write fails after it.
     error.pending = false;
-    NextStep next = kGoOn;
+    Ending ending = kGoingOn;
 
     error.stepLabel = kShowMakingDir;
     ShowProgress(dialog, "making dir");
@@ -215,38 +211,36 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
     // folder that no record names. A run that then refuses the folder puts the record back.
     error.stepLabel = kWriteRecord;
     WriteRecord(error, holds.recordNumber, installFolder, holds.recordBefore);
-    if (error.pending) next = HandleFailure(dialog, error, holds);
+    if (error.pending) ending = HandleFailure(error);
     else holds.recordWritten = true;
 
     bool made = false;
-    if (next == kGoOn) {
+    if (ending == kGoingOn) {
         error.stepLabel = kMakeFolder;
         PSECURITY_DESCRIPTOR protection = ProtectionForCreation(kProtectedFolder);
         MakeFolder(error, installFolder, protection);
         LocalFree(protection);
         made = !error.pending;
-        if (error.pending) next = HandleFailure(dialog, error, holds);
+        if (error.pending) ending = HandleFailure(error);
     }
 
     // The folder is held from now on. One this run made must be held, and so must anything that
     // took its name since the judgement: what can't be held (a link, a file) means someone put
     // it there, and no record may name it. Where nothing is (its parent is missing), the first
     // copy ends the run.
-    if (next == kGoOn && (made || held.exists || SomethingAt(installFolder)) && !UseHeldFolder(installFolder, holds)) {
-        LetGo(holds);
-        next = ReportFolderFailure();
-    }
+    if (ending == kGoingOn && (made || held.exists || SomethingAt(installFolder)) && !UseHeldFolder(installFolder, holds))
+        ending = kFolderFailed;
 
     // Step 1050: a tolerated failure to make the folder goes on here. The record stands, and
     // stays open to this run alone until the last copy has landed: a removal started meanwhile
     // can't read it, and so can't delete it while copies still land in the folder it names.
-    if (next == kGoOn) {
+    if (ending == kGoingOn) {
         holds.recordWritten = false;
         holds.recordStands = true;
         ShowProgress(dialog, "written dir");
     }
 
-    for (int i = 0; i < kProductFileCount && next == kGoOn; ++i) {
+    for (int i = 0; i < kProductFileCount && ending == kGoingOn; ++i) {
         ShowProgress(dialog, FileNames[i].c_str());
         PumpOneMessage(25);
         error.stepLabel = kCopyFile;
@@ -255,34 +249,26 @@ static NextStep MakeFolderWriteRecordAndCopy(HWND dialog, ErrorState& error, Run
         // product's name, never written through it.
         // However long the file, the windows keep answering between its chunks.
         PlaceFileInHeldFolder(error, held, holds.staging, FileNames[i].c_str(), AnswerWaitingMessages);
-        if (error.pending) next = HandleFailure(dialog, error, holds);
+        if (error.pending) ending = HandleFailure(error);
         else FilePaths[i] = kStagingFolder + FileNames[i];
     }
-    holds.allPlaced = next == kGoOn;
-    if (next == kGoOn) {
+    holds.allPlaced = ending == kGoingOn;
+    if (ending == kGoingOn) {
         error.stepLabel = kWriteRecord;
         CloseFile(error, holds.recordNumber);
         holds.recordOpen = false;
-        if (error.pending) next = HandleFailure(dialog, error, holds);
+        if (error.pending) ending = HandleFailure(error);
     }
 
     // Unguarded: a staged copy that cannot be deleted is no failure of the install. Only a
     // plain file (no hidden or system one) lying directly in the held staging folder goes: never
     // a file a link there leads to, nor one in a folder put in the staging folder's place.
-    for (int i = 0; i < kDeletedStagedCopies && next == kGoOn; ++i) {
+    for (int i = 0; i < kDeletedStagedCopies && ending == kGoingOn; ++i) {
         ErrorState ignored = {};
-        DynString path;
-        DWORD attributes = INVALID_FILE_ATTRIBUTES;
-        if (PathInHeldFolder(holds.staging, kProductFileNames[i], path))
-            SystemCall([&] { attributes = GetFileAttributesA(path.c_str()); });
-        if (!(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
-            DeleteInHeldFolder(ignored, holds.staging, kProductFileNames[i], false);
+        DeleteInHeldFolder(ignored, holds.staging, kProductFileNames[i], false,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     }
-
-    // Let go after the last copy; a run that ends before the record's close must not leave the
-    // file locked.
-    LetGo(holds);
-    return next;
+    return ending == kGoingOn ? kSucceeded : ending;
 }
 
 // The record path and the install folder as the user typed them: the wide tail, split by the
@@ -303,7 +289,8 @@ static void Install(HWND dialog) {
     ErrorState error = {};
     DynString recordPath, installFolder;
     const TailFault fault = ReadTail(recordPath, installFolder);
-    NextStep next = kReturn;
+    Ending ending = kRecordFailed;
+    int recordError = 52;
     RunHolds holds = {0, false, {}, false, {}, {}, kUseFolder, {}, AccessChanges::kMost, false, false, nullptr};
     const bool elevated = RunsElevated();
     if (elevated) holds.turn = TakeElevatedTurn();
@@ -318,48 +305,38 @@ static void Install(HWND dialog) {
     // only the product's files: a removal may then empty it. Elevated, every level above the
     // folder that lets others rename or replace it loses that right now, or the folder is
     // refused: whoever may move a level could put their own program where the product goes.
-    // Refused before anything is made or opened.
+    // Refused before anything is made or opened. A record path the user did not name is never
+    // opened: it would be another file.
     if (elevated && !holds.turn) {
-        LetGo(holds);
-        next = ReportRecordFailure(52);
+        ending = kRecordFailed;
     } else if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
         HoldFolder(installFolder, holds.folder) == kCannotHold ||
         (holds.use = JudgeFolderFoundThere(installFolder, holds.folder,
                                            fault == kTailExact && RecordNamesFolder(recordPath, holds.folder))) ==
             kRefuseFolder ||
         (elevated && !ProtectPathAbove(holds.folder, holds.access))) {
-        LetGo(holds);
-        next = ReportFolderFailure();
+        ending = kFolderFailed;
     } else if (fault == kRecordNotExact) {
-        // A record path the user did not name is never opened: it would be another file.
-        LetGo(holds);
-        next = ReportRecordFailure(52);
+        ending = kRecordFailed;
     } else {
         ShowProgress(dialog, ("P:" + installFolder).c_str());
         ShowProgress(dialog, ("R:" + recordPath).c_str());
 
         // A record that is a link or one name of several files, or, elevated, one that others may
         // change, is never written: nothing made.
-        if (OpenRecord(error, recordPath, &holds.recordNumber, &holds.recordBefore.access) == kRecordRefused) {
-            LetGo(holds);
-            next = ReportRecordFailure(52);
-        } else {
+        if (OpenRecord(error, recordPath, &holds.recordNumber, &holds.recordBefore.access) != kRecordRefused) {
             holds.recordOpen = true;
             for (int i = 0; i < kProductFileCount; ++i) FileNames[i] = kProductFileNames[i];
             // The staging folder on the current drive, held as the install folder is: a staging
             // folder that can't be held (a link, or below one) is one that is not there, and the
             // first copy ends the run as it would then.
             HoldFolderAtFullPath(DynString(kStagingFolder), holds.staging);
-            next = MakeFolderWriteRecordAndCopy(dialog, error, holds);
+            ending = MakeFolderWriteRecordAndCopy(dialog, error, holds);
+            recordError = error.number;
         }
     }
-    LetGo(holds);
-    if (next == kGoOn) {
-        ShowMessage("Program Installation Successful!", 0, "");
-        FinishFlag = -1;
-        next = kEnd;
-    }
-    if (next == kEnd) {
+    LetGoOfEverything(holds);
+    if (Tell(dialog, ending, recordError)) {
         error.stepLabel = kEndDialog;
         CloseDialog(dialog, 0);
     } else {
