@@ -128,10 +128,16 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name);
 void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char* const* keep, int count);
 
 // True when every entry of the held folder, as listed through the held handle, is a file named
-// one of `names` (count names, compared without case) that has no other name and lies in the
-// folder itself (no folder, no link); false when anything else is there, when it can't be
-// listed to the end, or when the folder is not held.
+// one of `names` (count names, at most 32, compared without case; each name once) that has no
+// other name and lies in the folder itself (no folder, no link); false when anything else is
+// there, when it can't be listed to the end, or when the folder is not held.
 bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int count);
+
+// True when an entry named one of `names` (count names, compared without case), or one whose
+// name alsoNamed(name, n) accepts, is among the entries of the held folder, as listed through the
+// held handle, and its listed attributes show a file (no folder, no link).
+bool HoldsAFileNamed(const HeldFolder& held, const char* const* names, int count,
+                     bool (*alsoNamed)(const wchar_t* name, int n));
 
 // Removes the held folder itself once it is empty, opened by its final path and checked to be
 // the folder that was held; every level is released.

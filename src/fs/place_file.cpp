@@ -12,6 +12,10 @@ const DWORD kCopyChunk = 256 * 1024;
 const DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 const int kFreshNameTries = 100;
+// A fresh name: its start, this process's id in 8 hexadecimal digits and the attempt in 2, its end.
+const char kFreshStart[] = "~qb";
+const char kFreshEnd[] = ".new";
+const int kFreshDigits = 8 + 2;
 
 // The file services' failure, from a call that said so without saying why.
 bool Fail(ErrorState& error, DWORD code) {
@@ -25,7 +29,7 @@ bool Fail(ErrorState& error, DWORD code) {
 HANDLE CreateFreshFile(const HeldFolder& held, DWORD* code) {
     for (int attempt = 0; attempt < kFreshNameTries; ++attempt) {
         char fresh[24];
-        wsprintfA(fresh, "~qb%08lX%02d.new", GetCurrentProcessId(), attempt);
+        wsprintfA(fresh, "%s%08lX%02d%s", kFreshStart, GetCurrentProcessId(), attempt, kFreshEnd);
         wchar_t path[kMaxWide];
         if (!FinalPathInHeldFolder(held, fresh, path)) {
             *code = ERROR_PATH_NOT_FOUND;
@@ -120,4 +124,17 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
     }
     CloseHandle(in);
     return placed;
+}
+
+bool IsFreshCopyName(const wchar_t* name, int n) {
+    const int start = sizeof kFreshStart - 1, end = sizeof kFreshEnd - 1;
+    if (n != start + kFreshDigits + end) return false;
+    for (int i = 0; i < n; ++i) {
+        const wchar_t c = name[i];
+        const bool fits = i < start        ? c == static_cast<wchar_t>(kFreshStart[i])
+                          : i >= n - end   ? c == static_cast<wchar_t>(kFreshEnd[i - (n - end)])
+                                           : (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F');
+        if (!fits) return false;
+    }
+    return true;
 }

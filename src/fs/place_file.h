@@ -19,3 +19,7 @@
 // held. betweenChunks, when given, is called after each chunk written: a long copy is many.
 bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const HeldFolder& from, const char* name,
                            void (*betweenChunks)() = nullptr);
+
+// True when `name` (n UTF-16 characters) is one the copies above are made under before they take
+// their product name: what a run cut short between the two (a power cut) leaves in the folder.
+bool IsFreshCopyName(const wchar_t* name, int n);

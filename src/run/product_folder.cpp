@@ -6,6 +6,7 @@
 #include "fs/code_page.h"
 #include "fs/known_folders.h"
 #include "fs/path_protection.h"
+#include "fs/place_file.h"
 #include "fs/protection.h"
 #include "run/record.h"
 
@@ -42,6 +43,15 @@ FolderVerdict JudgeProductFolder(const FolderFacts& facts, bool elevated) {
     return verdict;
 }
 
+// A file of the product's lies in the held folder: one of its files, or a copy of one that a run
+// cut short left under its fresh name. A record names its folder by the folder's text alone, and
+// so names whatever folder has that text now: one made again since the product's was deleted, one
+// a drive letter mapped elsewhere since reaches. Only a folder that still holds something of the
+// product's is known to be one the product came into.
+static bool HoldsAProductFile(const HeldFolder& held) {
+    return HoldsAFileNamed(held, kProductFileNames, kProductFileCount, IsFreshCopyName);
+}
+
 FolderFacts LookAtFolder(const DynString& folder, const HeldFolder& held, bool namedByRecord) {
     FolderFacts facts = {};
     facts.there = held.exists;
@@ -50,7 +60,7 @@ FolderFacts LookAtFolder(const DynString& folder, const HeldFolder& held, bool n
     facts.sharedPlace = ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) != RemoveWholeFolder ||
                         IsKnownFolder(folder, held);
     facts.onlyProductFiles = HoldsOnlyFilesNamed(held, kProductFileNames, kProductFileCount);
-    facts.namedByRecord = namedByRecord;
+    facts.namedByRecord = namedByRecord && HoldsAProductFile(held);
     DWORD buffer[32];
     const PSID user = ProcessUserSid(buffer);
     PSECURITY_DESCRIPTOR descriptor = DescriptorOf(own);

@@ -14,7 +14,8 @@ struct FolderFacts {
     bool there;             // it is there, held
     bool sharedPlace;       // a drive's or share's root, or a known folder: never the product's alone
     bool onlyProductFiles;  // it holds nothing but files with the product's names, each of one name
-    bool namedByRecord;     // a record that no one else may change names this very folder
+    bool namedByRecord;     // a record that no one else may change names this very folder, and
+                            // a file of the product's lies in it
     bool othersMayChange;   // someone but the trusted accounts owns it or may change it
     bool ownerTrusted;      // its owner is trusted: no one else may always change who may do what
     bool othersMayReplace;  // someone else may rename or replace it through a level of its path

@@ -225,7 +225,7 @@ RecordCopy ReadRecordCopy(ErrorState& error, const DynString& recordPath) {
     return ReadRecord(error, recordPath, GENERIC_READ | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_DELETE, false);
 }
 
-RecordCopy HoldRecordCopy(ErrorState& error, const DynString& recordPath) {
+RecordCopy ReadAndHoldRecord(ErrorState& error, const DynString& recordPath) {
     // With the right to delete it at the end; a record that refuses it (read-only, say) is held
     // all the same, and stays.
     ErrorState refused = {};

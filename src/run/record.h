@@ -59,7 +59,7 @@ struct RecordCopy {
     DynString bytes;  // at most kRecordReadLimit bytes from its start
     bool trusted;     // only Administrators, SYSTEM, TrustedInstaller and this process's user
                       // may change it, as read through the handle that read it
-    HANDLE held;      // the handle that read it, when it is held (HoldRecordCopy); 0 otherwise
+    HANDLE held;      // the handle that read it, when it is held (ReadAndHoldRecord); 0 otherwise
 };
 
 // Reads the record without creating or changing it, and lets it go; a removal may be holding it
@@ -67,7 +67,7 @@ struct RecordCopy {
 RecordCopy ReadRecordCopy(ErrorState& error, const DynString& recordPath);
 // Reads the record the same way and holds it until ReleaseRecord: others may read it meanwhile,
 // nobody may write, replace or delete it (an install started meanwhile can't open it).
-RecordCopy HoldRecordCopy(ErrorState& error, const DynString& recordPath);
+RecordCopy ReadAndHoldRecord(ErrorState& error, const DynString& recordPath);
 void ReleaseRecord(RecordCopy& copy);
 // Deletes the record only while it is still what the copy was read from: a plain file starting
 // with the same bytes (not a record rewritten in between, not a link in its place). A held

@@ -226,7 +226,7 @@ HANDLE StartCopy(const WidePath& copy, const WidePath& currentFolder, HANDLE par
 // anything: it deletes nothing while this process runs. Meanwhile this process's windows keep
 // answering, a message at a time, as during the removal's passes: a judgement can take
 // seconds on a slow machine, and a window that answers nothing for that long passes for hung.
-bool TakenOver(HANDLE copy) {
+bool WaitUntilTakenOver(HANDLE copy) {
     const DWORD start = GetTickCount();
     DWORD waited;
     while ((waited = WaitForInputIdle(copy, kCopyStartLook)) == WAIT_TIMEOUT &&
@@ -268,7 +268,7 @@ bool LaunchHandOver(const WidePath& program) {
         HANDLE started = StartCopy(copy, temp, parent);
         CloseHandle(parent);
         if (started) {
-            taken = TakenOver(started);
+            taken = WaitUntilTakenOver(started);
             CloseHandle(started);
         }
     }
@@ -345,7 +345,7 @@ void ScheduleOwnRemoval() {
     MoveFileExW(own.text, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-void NothingMore() {}
+void TakeNoStep() {}
 
 // The program file of the judged folder, the file `image` that the removal's process runs, held
 // for deletion and shared with no one; INVALID_HANDLE_VALUE when another program has it open (a
@@ -404,7 +404,7 @@ UINT FinishAfter(HANDLE parent, Removal& removal, HANDLE program) {
 
 }  // namespace
 
-HandOverStep BeforeTakingOver = NothingMore;
+HandOverStep BeforeTakingOver = TakeNoStep;
 DWORD CopyStartPatience = 60000;
 
 bool StartHandOver(const Removal& removal) {

@@ -17,7 +17,7 @@ FolderJudgement JudgeFolder(const DynString& folder, bool recordTrusted, HeldFol
 
 void JudgeRemoval(ErrorState& error, Removal& removal, bool holdRecord) {
     const DynString path(kDefaultRecordPath);
-    removal.record = holdRecord ? HoldRecordCopy(error, path) : ReadRecordCopy(error, path);
+    removal.record = holdRecord ? ReadAndHoldRecord(error, path) : ReadRecordCopy(error, path);
     if (removal.record.state == kRecordUnreadable) {
         removal.judgement = kCannotJudge;
     } else if (removal.record.state == kRecordAbsent ||

@@ -158,3 +158,29 @@ TEST_F(FoundFolderRun, ARemovalOfTheProductsFilesAloneLeavesNoEmptyFolder) {
         for (const char* name : kProductFiles) EXPECT_FALSE(FileExists(std::string(kFolder) + "\\" + name)) << name;
     }
 }
+
+// The product's folder deleted by hand after an install, its record left, and a folder of the
+// same name made again with the user's own files: the record names that folder by its text
+// alone, yet nothing of the product's lies in it. A reinstall refuses it with nothing made or
+// changed, and a removal takes none of the user's files, nor the folder they keep.
+TEST_F(FoundFolderRun, AFolderMadeAgainWhereTheRecordPointsKeepsTheUsersFiles) {
+    InstallThroughTheDialogs();
+    if (HasFatalFailure()) return;
+    RemoveTree(kFolder);
+    CanarySet canaries;
+    canaries.Plant(std::string(kFolder) + "\\notes.txt");
+    canaries.Plant(std::string(kFolder) + "\\report.doc", FILE_ATTRIBUTE_READONLY);
+    canaries.Plant("c:\\zarvo\\beside.txt");
+    StageProduct();
+
+    InstallThroughTheDialogs("", kFolderDepth);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(FolderEntries(kFolder), (std::vector<std::string>{"notes.txt", "report.doc"})) << "nothing made";
+    EXPECT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "the record as it was";
+
+    EXPECT_EQ(RemoveWith(kStagedInstaller), kRemoved);
+    canaries.ExpectIntact();
+    EXPECT_EQ(FolderEntries(kFolder), (std::vector<std::string>{"notes.txt", "report.doc"}));
+    EXPECT_FALSE(FileExists(kRecord));
+    SetFileAttributesA((std::string(kFolder) + "\\report.doc").c_str(), FILE_ATTRIBUTE_NORMAL);
+}

@@ -97,11 +97,20 @@ TEST_F(FolderKinds, WhatTheInstallDoesAndWhatTheRemovalThenTakes) {
          kSuccess, kWholeFolder, ""},
         {"named by the record in another spelling, not elevated", false,
          [&](Disk&) {
-             MakeFolders(folder);
+             PutOlderProductFiles(folder);
              WriteFileBytes(folder + "\\qb.ini", "the product's settings");
              WriteFileBytes(kRecord, "C:/ZARVO/QUORBEL/\r");
          },
          kSuccess, kWholeFolder, ""},
+        // The record names a folder by its text alone: one made again by hand since the product's
+        // was deleted (or reached through a drive letter mapped elsewhere since) holds nothing of
+        // the product's, and is not known to be the one the product came into.
+        {"named by the record, holding none of the product's files", true,
+         [&](Disk& d) {
+             d.canaries.Plant(notes);
+             WriteFileBytes(kRecord, folder + "\r");
+         },
+         kFolderDepth, kProductFilesThenFolder, ""},
         {"named by a record that others may change", true,
          [&](Disk& d) {
              d.canaries.Plant(notes);
@@ -124,6 +133,18 @@ TEST_F(FolderKinds, WhatTheInstallDoesAndWhatTheRemovalThenTakes) {
         {"open to others, with another user's file", true,
          [&](Disk& d) {
              d.canaries.Plant(notes);
+             SetDaclText(folder, kOpenToAll);
+         },
+         kFolderDepth, kNoUsableFolder, ""},
+        // A folder that tells case apart (a case-sensitive folder, a share of one) may hold two
+        // files whose names Windows takes for one: a copy replaces one of them, never both.
+        {"open to others, with the product's file and another user's named alike but for case", true,
+         [&](Disk& d) {
+             PutOlderProductFiles(folder);
+             d.canaries.Plant(folder + "\\theirs");
+             MakeCaseTwin(folder, "theirs", "QB.EXE");
+             d.canaries.files.back().path = folder + "\\QB.EXE";
+             RemoveTree(folder + "\\theirs");
              SetDaclText(folder, kOpenToAll);
          },
          kFolderDepth, kNoUsableFolder, ""},

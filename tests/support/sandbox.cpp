@@ -264,6 +264,7 @@ bool HostTool(const std::string& folder, const std::string& command) {
         "  filelink) ln -s -- \"$2\" \"$3\" && exec touch -- \"$3.made\" ;;\n"
         "  unlink) if [ -L \"$2\" ]; then rm -f -- \"$2\"; fi; exec touch -- \"$2.gone\" ;;\n"
         "  remove) [ -L \"$2\" ] && exec rm -f -- \"$2\" ;;\n"
+        "  twin) cp -- \"$2\" \"$3\" && exec touch -- \"$3.made\" ;;\n"
         "  lock) exec chmod 000 -- \"$2\" ;;\n"
         "  unlock) exec chmod 755 -- \"$2\" ;;\n"
         "esac\n"
@@ -316,6 +317,14 @@ void MakeFileLink(const std::string& parent, const std::string& name, const std:
     std::string made = WithSeparator(parent) + name + ".made";
     ASSERT_TRUE(WaitFor([&] { return GetFileAttributesA(made.c_str()) != INVALID_FILE_ATTRIBUTES; }))
         << WithSeparator(parent) + name << " was not made";
+    DeleteFileA(made.c_str());
+}
+
+void MakeCaseTwin(const std::string& parent, const std::string& name, const std::string& twin) {
+    ASSERT_TRUE(HostTool(parent, "twin " + name + " " + twin));
+    std::string made = WithSeparator(parent) + twin + ".made";
+    ASSERT_TRUE(WaitFor([&] { return GetFileAttributesA(made.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        << WithSeparator(parent) + twin << " was not made";
     DeleteFileA(made.c_str());
 }
 

@@ -92,6 +92,10 @@ void RemoveFolderLink(const std::string& parent, const std::string& name);
 // Makes parent\name a file link to target (relative to parent): Wine shows it as a plain file
 // whose final path is the target's. Waits until Wine sees it.
 void MakeFileLink(const std::string& parent, const std::string& name, const std::string& target);
+// Copies the file parent\name to parent\twin, a name that differs from it in case alone, as a
+// case-sensitive folder (or a share of one) holds two such files side by side; waits until Wine
+// sees it.
+void MakeCaseTwin(const std::string& parent, const std::string& name, const std::string& twin);
 // True when parent\name is such a link: its final path is another file's.
 bool IsFileLink(const std::string& parent, const std::string& name);
 // Takes the link parent\name away (RemoveTree can't: Wine's delete of a file link deletes its

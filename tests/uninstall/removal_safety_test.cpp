@@ -55,7 +55,7 @@ TEST_F(RemovalSafety, OnlyAReadableRecordOfAnAbsoluteFolderAllowsDeletion) {
         {"a folder that is not there", true, "c:\\zarvo\\elsewhere\r", RemoveProductFilesOnly, "c:\\zarvo\\elsewhere"},
         {"a drive root", true, "t:\r", RemoveProductFilesOnly, "t:"},
     };
-    MakeFolders(kFolder);  // the installer's folder is there, as after an install
+    PutProductFiles(kFolder);  // the installer's folder is there, as after an install
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RemoveTree(kRecord);
