@@ -10,6 +10,7 @@
 
 namespace {
 
+const DWORD kBatchSize = 16384;  // bytes of entries listed at a time
 const DWORD kVolumeLabelAttribute = 0x8;
 const DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                         kVolumeLabelAttribute | FILE_ATTRIBUTE_REPARSE_POINT;
@@ -149,6 +150,23 @@ DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, cons
     return outcome;
 }
 
+bool DeleteAllNamed(ErrorState& error, const HeldFolder& held, const char* const* names, int count) {
+    HANDLE files[kMostNamedAtOnce];
+    int holding = 0;
+    bool all = count <= kMostNamedAtOnce;
+    for (int i = 0; i < count && all; ++i) {
+        DeleteOutcome outcome = kDeleted;
+        HANDLE file = OpenForDeletion(error, held, names[i], 0, &outcome);
+        if (file != INVALID_HANDLE_VALUE) files[holding++] = file;
+        else all = outcome == kAbsent;
+    }
+    for (int i = 0; i < holding; ++i) {
+        if (all && DeleteHeldFile(error, files[i], true) != kDeleted) all = false;
+        CloseFileHandle(files[i]);
+    }
+    return all;
+}
+
 HANDLE HoldFileForDeletion(const HeldFolder& held, const char* name) {
     ErrorState ignored = {};
     DeleteOutcome outcome = kDeleted;
@@ -192,36 +210,45 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name) {
 
 namespace {
 
-// Calls visit(entry) for every entry of the folder open on `listed`, a batch at a time, until
-// visit says false. False when the folder could not be listed to
-// the end (an error is recorded then) or visit stopped it.
-template <typename Visit>
-bool ForEachEntry(ErrorState& error, HANDLE listed, Visit visit) {
-    const DWORD kListSize = 16384;
-    void* list = malloc(kListSize);
-    if (!list) {
-        RecordError(error, 7);
-        return false;
+// The entries of the folder open on a handle, listed a batch at a time.
+struct Listing {
+    HANDLE listed;
+    char* batch;
+    FILE_ID_BOTH_DIR_INFO* entry;     // the last one given
+    FILE_INFO_BY_HANDLE_CLASS asking;  // from the start, then on
+    bool toTheEnd;                     // listed to the end: the batches ran out, with no failure
+};
+
+Listing StartListing(HANDLE listed) {
+    return {listed, static_cast<char*>(malloc(kBatchSize)), nullptr, FileIdBothDirectoryRestartInfo, false};
+}
+
+// The next entry; null once there is none (the end, or a failure, recorded in error).
+const FILE_ID_BOTH_DIR_INFO* NextEntry(ErrorState& error, Listing& list) {
+    if (list.entry && list.entry->NextEntryOffset != 0) {
+        list.entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<char*>(list.entry) +
+                                                             list.entry->NextEntryOffset);
+        return list.entry;
     }
-    FILE_INFO_BY_HANDLE_CLASS batch = FileIdBothDirectoryRestartInfo;
-    bool going = true, listedAll = false;
-    while (going) {
-        BOOL got = FALSE;
-        DWORD code = SystemCall([&] { got = GetFileInformationByHandleEx(listed, batch, list, kListSize); });
-        if (!got) {
-            listedAll = code == ERROR_NO_MORE_FILES;
-            if (!listedAll) RecordSystemError(error, code);
-            break;
-        }
-        batch = FileIdBothDirectoryInfo;
-        for (auto* entry = static_cast<FILE_ID_BOTH_DIR_INFO*>(list); going;
-             entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<char*>(entry) + entry->NextEntryOffset)) {
-            going = visit(*entry);
-            if (entry->NextEntryOffset == 0) break;
-        }
+    BOOL got = FALSE;
+    DWORD code = ERROR_NOT_ENOUGH_MEMORY;
+    if (list.batch)
+        code = SystemCall([&] { got = GetFileInformationByHandleEx(list.listed, list.asking, list.batch, kBatchSize); });
+    list.asking = FileIdBothDirectoryInfo;
+    if (!got) {
+        list.toTheEnd = code == ERROR_NO_MORE_FILES;
+        if (!list.toTheEnd) RecordSystemError(error, code);
+        list.entry = nullptr;
+        return nullptr;
     }
-    free(list);
-    return listedAll && going;
+    list.entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(list.batch);
+    return list.entry;
+}
+
+// True when the folder was listed to the end.
+bool EndListing(Listing& list) {
+    free(list.batch);
+    return list.toTheEnd;
 }
 
 bool IsDotsEntry(const wchar_t* name, int n) {
@@ -234,61 +261,60 @@ void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char*
     wchar_t folder[kMaxWide];
     DWORD length = 0;
     if (!HeldFolderPath(held, folder, &length)) return;
-    ForEachEntry(error, held.levels[held.count - 1], [&](const FILE_ID_BOTH_DIR_INFO& entry) {
-        int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
-        FileIdentity identity = {held.identity.volume, static_cast<DWORD>(entry.FileId.HighPart),
-                                 static_cast<DWORD>(entry.FileId.LowPart)};
+    Listing list = StartListing(held.levels[held.count - 1]);
+    while (const FILE_ID_BOTH_DIR_INFO* entry = NextEntry(error, list)) {
+        int n = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+        FileIdentity identity = {held.identity.volume, static_cast<DWORD>(entry->FileId.HighPart),
+                                 static_cast<DWORD>(entry->FileId.LowPart)};
         // The first file that stays ends the sweep.
-        return (entry.FileAttributes & kNotPlain) || !IsOpenableName(entry.FileName, n) ||
-               IsKept(entry.FileName, n, keep, count) ||
-               DeleteListedEntry(error, held, folder, length, entry.FileName, n, identity);
-    });
+        if (!(entry->FileAttributes & kNotPlain) && IsOpenableName(entry->FileName, n) &&
+            !IsKept(entry->FileName, n, keep, count) &&
+            !DeleteListedEntry(error, held, folder, length, entry->FileName, n, identity))
+            break;
+    }
+    EndListing(list);
 }
 
-bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int count) {
+NamedFiles LookForFilesNamed(const HeldFolder& held, const char* const* names, int count,
+                             bool (*alsoNamed)(const wchar_t* name, int n)) {
+    NamedFiles found = {false, false};
     // Listed through a handle of its own: a listing through one handle may be read once only.
     HANDLE listed = OpenHeldFolder(held, FILE_LIST_DIRECTORY);
-    if (listed == INVALID_HANDLE_VALUE) return false;
     wchar_t folder[kMaxWide];
     DWORD length = 0;
+    if (listed == INVALID_HANDLE_VALUE || !HeldFolderPath(held, folder, &length)) {
+        if (listed != INVALID_HANDLE_VALUE) CloseHandle(listed);
+        return found;
+    }
     ErrorState ignored = {};
     // Each name once: a folder that tells case apart (a case-sensitive folder, a share of one)
     // may hold two files whose names Windows takes for one, and a copy replaces only one of them.
     unsigned long seen = 0;
-    bool only = HeldFolderPath(held, folder, &length) &&
-                ForEachEntry(ignored, listed, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
-                    int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
-                    if (IsDotsEntry(entry.FileName, n)) return true;
-                    const int i = KeptIndex(entry.FileName, n, names, count);
-                    if (i < 0 || i >= 32 || (seen & (1ul << i)) || (entry.FileAttributes & kFolderOrLink)) return false;
-                    seen |= 1ul << i;
-                    // Opened by its own name, as itself: a file of one name that lies here.
-                    DWORD code = 0;
-                    HANDLE file = OpenByFinalPath(folder, length, entry.FileName, n, FILE_READ_ATTRIBUTES, 0, &code);
-                    if (file == INVALID_HANDLE_VALUE) return false;
-                    HandleLook look;
-                    const bool plain = IsFileInHeldFolder(file, held, &look) && look.names == 1;
-                    CloseHandle(file);
-                    return plain;
-                });
-    CloseHandle(listed);
-    return only;
-}
-
-bool HoldsAFileNamed(const HeldFolder& held, const char* const* names, int count,
-                     bool (*alsoNamed)(const wchar_t* name, int n)) {
-    HANDLE listed = OpenHeldFolder(held, FILE_LIST_DIRECTORY);
-    if (listed == INVALID_HANDLE_VALUE) return false;
-    ErrorState ignored = {};
-    bool found = false;
-    ForEachEntry(ignored, listed, [&](const FILE_ID_BOTH_DIR_INFO& entry) {
-        int n = static_cast<int>(entry.FileNameLength / sizeof(wchar_t));
-        found = !(entry.FileAttributes & kFolderOrLink) &&
-                (IsKept(entry.FileName, n, names, count) || alsoNamed(entry.FileName, n));
-        return !found;
-    });
+    bool only = true;
+    Listing list = StartListing(listed);
+    while (const FILE_ID_BOTH_DIR_INFO* entry = NextEntry(ignored, list)) {
+        int n = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+        if (IsDotsEntry(entry->FileName, n)) continue;
+        const int i = KeptIndex(entry->FileName, n, names, count);
+        const bool aFile = !(entry->FileAttributes & kFolderOrLink);
+        if (aFile && (i >= 0 || (alsoNamed && alsoNamed(entry->FileName, n)))) found.any = true;
+        if (only && (i < 0 || i >= 32 || (seen & (1ul << i)) || !aFile)) only = false;
+        if (!only) continue;
+        seen |= 1ul << i;
+        // Opened by its own name, as itself: a file of one name that lies here.
+        DWORD code = 0;
+        HANDLE file = OpenByFinalPath(folder, length, entry->FileName, n, FILE_READ_ATTRIBUTES, 0, &code);
+        HandleLook look;
+        only = file != INVALID_HANDLE_VALUE && IsFileInHeldFolder(file, held, &look) && look.names == 1;
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+    found.only = EndListing(list) && only;
     CloseHandle(listed);
     return found;
+}
+
+bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int count) {
+    return LookForFilesNamed(held, names, count).only;
 }
 
 void RemoveHeldFolder(ErrorState& error, HeldFolder& held) {

@@ -104,6 +104,13 @@ enum DeleteOutcome {
 DeleteOutcome DeleteInHeldFolder(ErrorState& error, const HeldFolder& held, const char* name,
                                  bool clearAttributes, DWORD staysIf = 0);
 
+// Deletes every file named in `names` from the held folder, through its own handle, all or none:
+// each one there is held for deletion first, sharing nothing, and when one of them can't be (it
+// is no plain file lying in the folder, or another program has it open), none goes. True when
+// none of them is left.
+const int kMostNamedAtOnce = 8;
+bool DeleteAllNamed(ErrorState& error, const HeldFolder& held, const char* const* names, int count);
+
 // The file `name` of the held folder, opened for deletion and sharing nothing: while the
 // handle is open nobody else may open the file, so no other program can keep it from going.
 // Only a file (no folder, no link) lying directly in the held folder; INVALID_HANDLE_VALUE
@@ -127,17 +134,18 @@ bool IsLeftInHeldFolder(const HeldFolder& held, const char* name);
 // directly in the folder. The first file that stays ends the sweep.
 void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char* const* keep, int count);
 
-// True when every entry of the held folder, as listed through the held handle, is a file named
-// one of `names` (count names, at most 32, compared without case; each name once) that has no
-// other name and lies in the folder itself (no folder, no link); false when anything else is
-// there, when it can't be listed to the end, or when the folder is not held.
+// What the entries of the held folder, as listed through the held handle, hold of the files named
+// `names` (count names, at most 32, compared without case).
+struct NamedFiles {
+    bool only;  // every entry is a file named one of them, each name once, that has no other name
+                // and lies in the folder itself (no folder, no link); false when anything else is
+                // there, when it can't be listed to the end, or when the folder is not held
+    bool any;   // a file named one of them, or one whose name alsoNamed(name, n) accepts, is there
+                // (by its listed attributes)
+};
+NamedFiles LookForFilesNamed(const HeldFolder& held, const char* const* names, int count,
+                             bool (*alsoNamed)(const wchar_t* name, int n) = nullptr);
 bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int count);
-
-// True when an entry named one of `names` (count names, compared without case), or one whose
-// name alsoNamed(name, n) accepts, is among the entries of the held folder, as listed through the
-// held handle, and its listed attributes show a file (no folder, no link).
-bool HoldsAFileNamed(const HeldFolder& held, const char* const* names, int count,
-                     bool (*alsoNamed)(const wchar_t* name, int n));
 
 // Removes the held folder itself once it is empty, opened by its final path and checked to be
 // the folder that was held; every level is released.

@@ -159,6 +159,16 @@ static Ending HandleFailure(ErrorState& error) {
     return kGeneralFailure;
 }
 
+// The staging folder on the current drive, held from here to the last delete of a staged copy, as
+// the install folder is: a staging folder that can't be held (a link, or below one) is one that
+// is not there, and the first copy ends the run as it would then. The install folder is never
+// the staging folder itself, however spelled: the staged files would be copied onto themselves,
+// and a removal would then take the user's download with the product.
+static bool IsStagingFolder(RunHolds& holds) {
+    HoldFolderAtFullPath(DynString(kStagingFolder), holds.staging);
+    return holds.folder.exists && holds.staging.exists && SameIdentity(holds.folder.identity, holds.staging.identity);
+}
+
 // Before anything is made: the folder held since its text was judged, and what it holds, judged
 // as a removal will judge it. One that is not there is made by the run.
 static FolderUse JudgeFolderFoundThere(const DynString& folder, const HeldFolder& held, bool namedByRecord) {
@@ -169,10 +179,12 @@ static FolderUse JudgeFolderFoundThere(const DynString& folder, const HeldFolder
 // Once the record names it, the folder is held, whatever happened meanwhile. A folder that was
 // not there when judged is judged now: the one this run made, or one that took its place (the
 // run's own was deleted, or another appeared first). Someone else's doing is never taken over:
-// the user asked for a new folder. A folder to take over is taken over now, and what it holds
-// looked at again, now that nobody else may add to it; the run puts it back should it not
-// succeed. Elevated, the run goes on only when no one else may then take the folder's place, or
-// replace what goes into it, through any level. False when it can't be used.
+// the user asked for a new folder. A folder to take over loses every file found in it first, all
+// or none (the copies would replace them), so that a folder the install protects never holds
+// anyone else's file, even when the run is cut short; then it is taken over, and must be empty,
+// now that nobody else may add to it. The run puts it back should it not succeed. Elevated, the
+// run goes on only when no one else may then take the folder's place, or replace what goes into
+// it, through any level. False when it can't be used.
 static bool UseHeldFolder(const DynString& folder, RunHolds& holds) {
     HeldFolder& held = holds.folder;
     if (!held.exists) {
@@ -180,8 +192,10 @@ static bool UseHeldFolder(const DynString& folder, RunHolds& holds) {
             JudgeProductFolder(LookAtFolder(folder, held, false), RunsElevated()).install != kUseFolder)
             return false;
     } else if (holds.use == kTakeOverFolder) {
+        ErrorState ignored = {};
         holds.takenOverAt = holds.access.count;
-        if (!TakeOverHeldFolder(held, holds.access) || !HoldsOnlyFilesNamed(held, kProductFileNames, kProductFileCount))
+        if (!DeleteAllNamed(ignored, held, kProductFileNames, kProductFileCount) ||
+            !TakeOverHeldFolder(held, holds.access) || !HoldsOnlyFilesNamed(held, nullptr, 0))
             return false;
     }
     return !RunsElevated() || OnlyTrustedMayReplacePath(held);
@@ -310,7 +324,7 @@ static void Install(HWND dialog) {
     if (elevated && !holds.turn) {
         ending = kRecordFailed;
     } else if (fault == kFolderNotExact || !IsInstallableFolder(installFolder.data(), installFolder.size(), AnsiLeadBytes()) ||
-        HoldFolder(installFolder, holds.folder) == kCannotHold ||
+        HoldFolder(installFolder, holds.folder) == kCannotHold || IsStagingFolder(holds) ||
         (holds.use = JudgeFolderFoundThere(installFolder, holds.folder,
                                            fault == kTailExact && RecordNamesFolder(recordPath, holds.folder))) ==
             kRefuseFolder ||
@@ -327,10 +341,6 @@ static void Install(HWND dialog) {
         if (OpenRecord(error, recordPath, &holds.recordNumber, &holds.recordBefore.access) != kRecordRefused) {
             holds.recordOpen = true;
             for (int i = 0; i < kProductFileCount; ++i) FileNames[i] = kProductFileNames[i];
-            // The staging folder on the current drive, held as the install folder is: a staging
-            // folder that can't be held (a link, or below one) is one that is not there, and the
-            // first copy ends the run as it would then.
-            HoldFolderAtFullPath(DynString(kStagingFolder), holds.staging);
             ending = MakeFolderWriteRecordAndCopy(dialog, error, holds);
             recordError = error.number;
         }

@@ -43,15 +43,6 @@ FolderVerdict JudgeProductFolder(const FolderFacts& facts, bool elevated) {
     return verdict;
 }
 
-// A file of the product's lies in the held folder: one of its files, or a copy of one that a run
-// cut short left under its fresh name. A record names its folder by the folder's text alone, and
-// so names whatever folder has that text now: one made again since the product's was deleted, one
-// a drive letter mapped elsewhere since reaches. Only a folder that still holds something of the
-// product's is known to be one the product came into.
-static bool HoldsAProductFile(const HeldFolder& held) {
-    return HoldsAFileNamed(held, kProductFileNames, kProductFileCount, IsFreshCopyName);
-}
-
 FolderFacts LookAtFolder(const DynString& folder, const HeldFolder& held, bool namedByRecord) {
     FolderFacts facts = {};
     facts.there = held.exists;
@@ -59,8 +50,14 @@ FolderFacts LookAtFolder(const DynString& folder, const HeldFolder& held, bool n
     const HANDLE own = held.levels[held.count - 1];
     facts.sharedPlace = ScopeOfFolderText(folder.data(), folder.size(), AnsiLeadBytes()) != RemoveWholeFolder ||
                         IsKnownFolder(folder, held);
-    facts.onlyProductFiles = HoldsOnlyFilesNamed(held, kProductFileNames, kProductFileCount);
-    facts.namedByRecord = namedByRecord && HoldsAProductFile(held);
+    // A record names its folder by the folder's text alone, and so names whatever folder has that
+    // text now: one made again since the product's was deleted, one a drive letter mapped
+    // elsewhere since reaches. Only a folder that still holds something of the product's (one of
+    // its files, or a copy of one that a run cut short left under its fresh name) is known to be
+    // one the product came into.
+    const NamedFiles productFiles = LookForFilesNamed(held, kProductFileNames, kProductFileCount, IsFreshCopyName);
+    facts.onlyProductFiles = productFiles.only;
+    facts.namedByRecord = namedByRecord && productFiles.any;
     DWORD buffer[32];
     const PSID user = ProcessUserSid(buffer);
     PSECURITY_DESCRIPTOR descriptor = DescriptorOf(own);

@@ -89,10 +89,10 @@ TEST_F(FoundFolderRun, AReinstallIntoTheProductsOwnFolderGoesOnAndTheRemovalTake
 
 // A folder found open to everyone, holding an earlier install's file and another user's file
 // under a product name, which their program holds open without sharing: the elevated install
-// (this Wine runs every program elevated) takes the folder over, the copy can't replace their
-// file, and the run fails. The folder gets its own permissions back, with their file in it; and
-// the removal, which may then take only the product's files, ends with no empty folder behind
-// its success box.
+// (this Wine runs every program elevated) would take the folder over, and the files found in it go
+// first, all or none. Theirs can't, so none goes and the folder is refused with nothing made or
+// changed: no folder the install protected holds their file. A removal afterwards finds no record
+// and leaves both files as they are.
 TEST_F(FoundFolderRun, AnotherUsersFileHeldOpenLeavesNoProtectedFolderHoldingIt) {
     const std::string theirs = std::string(kFolder) + "\\QBmanual100.doc";
     MakeFolders(kFolder);
@@ -103,38 +103,16 @@ TEST_F(FoundFolderRun, AnotherUsersFileHeldOpenLeavesNoProtectedFolderHoldingIt)
     ASSERT_FALSE(OnlyOwnerAndAdministratorsMayChange(kFolder)) << "the precondition: everyone may change it";
     HANDLE held = CreateFileA(theirs.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-
-    Installer run;
-    ASSERT_TRUE(StartInstaller(run));
-    HWND welcome = WaitForWindow(run, "ZARVO Systems Installer v1.00");
-    ASSERT_TRUE(welcome);
-    PostClick(welcome, kContinueButton);
-    HWND status = WaitForWindow(run, "Installing Product on your Machine now");
-    ASSERT_TRUE(status);
-    PostClick(status, kInstallButton);
-    std::vector<std::string> boxes;
-    HWND last = 0;
-    for (int i = 0; i < 2; ++i) {
-        MessageBoxSeen box = WaitForMessageBox(run, kPatienceMs, last);
-        if (!box.box) break;
-        // While its boxes wait, the run holds nothing, and the folder is as the run leaves it.
-        if (i == 0) EXPECT_EQ(DaclText(kFolder), before) << "a folder the install protected holds their file";
-        boxes.push_back(box.text);
-        AnswerMessageBox(box.box);
-        last = box.box;
-    }
-    EXPECT_EQ(WaitForExit(run), 0u);
+    InstallThroughTheDialogs("", kFolderDepth);
     CloseHandle(held);
-    EXPECT_EQ(boxes, (std::vector<std::string>{
-                         "some problem was encountered... The files may be damaged or incomplete.  Call 800-71ZARVO now.",
-                         "error: call 800-71ZARVO for FREE tech support on this issue"}));
-    EXPECT_EQ(DaclText(kFolder), before) << "its own permissions back";
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(DaclText(kFolder), before) << "its own permissions, with their file in it";
     EXPECT_EQ(ReadFileBytes(theirs), "another user's program");
-    EXPECT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "the record stands, for a removal to finish";
+    EXPECT_EQ(ReadFileBytes(std::string(kFolder) + "\\qb.exe"), "an earlier install's") << "all or none";
+    EXPECT_FALSE(FileExists(kRecord)) << "no record";
 
     EXPECT_EQ(RemoveWith(kStagedInstaller), kRemoved);
-    EXPECT_FALSE(FolderExists(kFolder)) << "an empty folder is left behind the success box";
-    EXPECT_FALSE(FileExists(kRecord));
+    EXPECT_EQ(ReadFileBytes(theirs), "another user's program");
 }
 
 // A removal that may take only the product's files (here, the folder was opened to everyone

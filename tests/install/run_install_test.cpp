@@ -166,6 +166,9 @@ TEST_F(Install, AFolderTheRemovalWouldRefuseIsRefusedBeforeAnythingIsMade) {
         {"a relative folder", "zarvo\\rel"},
         {"a relative folder after a record path", "c:\\elsewhere.dat zarvo\\rel"},
         {"a folder on the current drive's root", "\\zarvo\\rooted"},
+        // The staged files would be copied onto themselves, and a removal would take them.
+        {"the staging folder itself", "c:\\zarvo\\temp"},
+        {"the staging folder, spelled otherwise", "C:/ZARVO/TEMP/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -877,31 +880,47 @@ TEST_F(Install, AFoundFolderIsTakenOverOnlyWhenItIsTheProductsAlone) {
     }
 }
 
-// Another user's file under a product name, in a folder that anyone may change, held open by their
-// program without sharing while an elevated install takes the folder over: the copy can't replace
-// it, and the run fails. No folder the install protected may keep it, since whoever runs it next
-// would run it with their own rights: the folder gets back its own permissions, and a removal
-// takes only the product's files from it.
-TEST_F(Install, AnotherUsersFileHeldOpenGivesTheFolderTakenOverItsPermissionsBack) {
+// Another user's files under product names, in a folder that anyone may change, which an elevated
+// install takes over: no folder the install protected may keep them, since whoever runs them next
+// would run them with their own rights. They go before the takeover, all or none, through the
+// held folder: when their program holds one open without sharing, none goes and the folder is
+// refused, with nothing changed; otherwise a run cut short right after the takeover (at "written
+// dir") leaves a protected folder that holds none of them.
+TEST_F(Install, AnotherUsersFilesGoBeforeTheFolderIsTakenOver) {
     const std::string theirs = std::string(kInstalled) + "\\QBmanual100.doc";
-    MakeFolders(kInstalled);
-    WriteFileBytes(std::string(kInstalled) + "\\qb.exe", "an earlier install's");
-    WriteFileBytes(theirs, "another user's program");
-    SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");
-    const std::string before = DaclText(kInstalled);
-    HANDLE held = CreateFileA(theirs.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ElevationQuery = Elevated;
-    Outcome run = PressOk();
-    ElevationQuery = realElevation;
-    CloseHandle(held);
-    EXPECT_EQ(BoxTexts(run.boxes), (std::vector<std::string>{kSomeProblem, kFreeSupport}));
-    EXPECT_EQ(ReadFileBytes(theirs), "another user's program");
-    EXPECT_EQ(DaclText(kInstalled), before) << "the folder keeps its permissions with their file in it";
-    EXPECT_EQ(ReadFileBytes(kRecord), "c:\\zarvo\\quorbel\r") << "the record stands";
-    ErrorState error = {};
-    DynString folder;
-    EXPECT_EQ(PlanRemoval(error, folder), RemoveProductFilesOnly);
+    const std::string earlier = std::string(kInstalled) + "\\qb.exe";
+    for (bool heldOpen : {true, false}) {
+        SCOPED_TRACE(heldOpen ? "one held open by their program" : "none held open");
+        StartAgain();
+        MakeFolders(kInstalled);
+        WriteFileBytes(earlier, "an earlier install's");
+        WriteFileBytes(theirs, "another user's program");
+        SetDaclText(kInstalled, "D:(A;OICI;FA;;;WD)");
+        const std::string before = DaclText(kInstalled);
+        HANDLE held = heldOpen ? CreateFileA(theirs.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                               : INVALID_HANDLE_VALUE;
+        bool protectedThen = false;
+        std::vector<std::string> inItThen;
+        ElevationQuery = Elevated;
+        Outcome run = PressOk(When("written dir", [&] {
+            protectedThen = OnlyOwnerAndAdministratorsMayChange(kInstalled);
+            inItThen = FolderEntries(kInstalled);
+        }));
+        ElevationQuery = realElevation;
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        if (heldOpen) {
+            EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
+            EXPECT_EQ(ReadFileBytes(theirs), "another user's program");
+            EXPECT_EQ(ReadFileBytes(earlier), "an earlier install's") << "all or none";
+            EXPECT_EQ(DaclText(kInstalled), before) << "its permissions as they were";
+            EXPECT_FALSE(FileExists(kRecord)) << "no record names it";
+        } else {
+            EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kSuccess});
+            EXPECT_TRUE(protectedThen) << "the precondition: taken over by then";
+            EXPECT_TRUE(inItThen.empty()) << "a protected folder held " << inItThen[0];
+            ExpectInstalled(kInstalled);
+        }
+    }
 }
 
 // An elevated install that fails once it has made the folder (a staged file missing) leaves the
@@ -1165,17 +1184,24 @@ TEST_F(Install, ALevelAboveTheFolderAMappedDriveStandsForIsClosedOrTheInstallRef
     if (BoxTexts(run.boxes) == std::vector<std::string>{kSuccess}) {
         EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights))
             << "anyone may still rename c:\\zarvo, and the product with it: " << stored.Get("c:\\zarvo");
-        EXPECT_EQ(PlanRemoval(error, folder) == RemoveWholeFolder,
-                  !OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights));
+        // Whole only when no one else may replace a level; this Wine may tell another volume for
+        // the folder reached through the mapped drive, and a folder it can't list is taken less.
+        if (PlanRemoval(error, folder) == RemoveWholeFolder)
+            EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights));
     } else if (!FolderExists("x:\\quorbel")) {
         EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
         EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "refused before anything was made";
     } else {
-        // This Wine may tell another volume for the same folder reached through the mapped drive,
-        // and a copy then refuses the folder once the record names it: the record stands, and the
-        // path to the folder stays closed for the removal that finishes.
+        // This Wine may tell another volume for the same folder reached through the mapped drive:
+        // the run can't then look into the folder it made, and refuses it before the record stands
+        // (no record names it, the path is as it was), or a copy refuses it once the record names
+        // it (the record stands, and the path to the folder stays closed for the removal that
+        // finishes).
         EXPECT_EQ(BoxTexts(run.boxes), std::vector<std::string>{kFolderDepth});
-        EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights)) << stored.Get("c:\\zarvo");
+        if (ReadFileBytes(kRecord) == "x:\\quorbel\r")
+            EXPECT_FALSE(OthersMayReplace(stored.Get("c:\\zarvo"), kPathRights)) << stored.Get("c:\\zarvo");
+        else
+            EXPECT_EQ(stored.Get("c:\\zarvo"), kBelowTheRoot) << "put back as it was";
     }
 }
 
