@@ -4,9 +4,8 @@
 #include <windows.h>
 
 #include "fs/error_state.h"
+#include "fs/wide_path.h"
 
-// The longest wide path the program builds or asks the system for, in characters.
-const int kMaxWide = MAX_PATH * 2;
 // Opens that leave others free to read, write, rename and delete: for looking, not holding.
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 

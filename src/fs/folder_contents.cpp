@@ -25,29 +25,31 @@ bool LiesDirectlyIn(HANDLE file, const HeldFolder& held) {
 // the folder's held handle: the folder itself, whatever the text it was judged by (a level
 // that Windows trims, another case, a short name, a mapped drive). False when the system
 // can't tell it, or when the folder is not held.
-bool HeldFolderPath(const HeldFolder& held, wchar_t* path, DWORD* length) {
+bool HeldFolderPath(const HeldFolder& held, WidePath& path) {
     if (!held.exists || held.count == 0) return false;
-    DWORD n = FinalPathQuery(held.levels[held.count - 1], path, kMaxWide, FILE_NAME_NORMALIZED);
+    DWORD n = FinalPathQuery(held.levels[held.count - 1], path.text, kMaxWide, FILE_NAME_NORMALIZED);
     if (n == 0 || n >= kMaxWide) return false;
-    if (path[n - 1] == L'\\') path[--n] = 0;  // a drive's root ("\\?\C:\")
-    *length = n;
+    if (path.text[n - 1] == L'\\') path.text[--n] = 0;  // a drive's root ("\\?\C:\")
+    path.length = static_cast<int>(n);
     return true;
 }
 
-// Opens name (n characters) in the folder whose final path is folder[0, length), by that path
-// and the exact name, never following a link.
-HANDLE OpenByFinalPath(const wchar_t* folder, DWORD length, const wchar_t* name, int n, DWORD access, DWORD flags,
-                       DWORD* code, DWORD share = kShareAll) {
-    wchar_t path[kMaxWide];
-    if (length + 1 + n >= static_cast<DWORD>(kMaxWide)) {
+// The path of `name` (n characters) directly in the folder whose final path is `folder`.
+bool PathIn(const WidePath& folder, const wchar_t* name, int n, WidePath& path) {
+    path = folder;
+    return Append(path, L"\\", 1) && Append(path, name, n);
+}
+
+// Opens name (n characters) in the folder whose final path is `folder`, by that path and the
+// exact name, never following a link.
+HANDLE OpenByFinalPath(const WidePath& folder, const wchar_t* name, int n, DWORD access, DWORD flags, DWORD* code,
+                       DWORD share = kShareAll) {
+    WidePath path;
+    if (!PathIn(folder, name, n, path)) {
         *code = ERROR_FILENAME_EXCED_RANGE;
         return INVALID_HANDLE_VALUE;
     }
-    CopyMemory(path, folder, length * sizeof(wchar_t));
-    path[length] = L'\\';
-    CopyMemory(path + length + 1, name, n * sizeof(wchar_t));
-    path[length + 1 + n] = 0;
-    return OpenSystemPath(path, access, flags | FILE_FLAG_OPEN_REPARSE_POINT, code, share);
+    return OpenSystemPath(path.text, access, flags | FILE_FLAG_OPEN_REPARSE_POINT, code, share);
 }
 
 // Opens the entry `name` (an ANSI name that addresses one entry, as IsDeletableName says)
@@ -56,13 +58,10 @@ HANDLE OpenByFinalPath(const wchar_t* folder, DWORD length, const wchar_t* name,
 // asked of the system.
 HANDLE OpenInHeldFolder(const HeldFolder& held, const char* name, DWORD access, DWORD flags, DWORD* code,
                         DWORD share = kShareAll) {
-    wchar_t folder[kMaxWide], wide[MAX_PATH];
-    DWORD length = 0;
+    WidePath path;
     *code = 0;
-    if (!IsDeletableName(name, AnsiLeadBytes()) || !HeldFolderPath(held, folder, &length)) return INVALID_HANDLE_VALUE;
-    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) - 1;
-    if (n <= 0) return INVALID_HANDLE_VALUE;
-    return OpenByFinalPath(folder, length, wide, n, access, flags, code, share);
+    if (!FinalPathInHeldFolder(held, name, path)) return INVALID_HANDLE_VALUE;
+    return OpenSystemPath(path.text, access, flags | FILE_FLAG_OPEN_REPARSE_POINT, code, share);
 }
 
 // A name listed by the folder that may be opened by name and reach that entry alone: not "."
@@ -94,10 +93,10 @@ bool IsKept(const wchar_t* name, int n, const char* const* keep, int count) {
 // Deletes the listed entry `name` of the held folder, whose final path is folder[0,
 // length), when it is still the entry listed (identity `entry`); false when it is there and
 // stays.
-bool DeleteListedEntry(ErrorState& error, const HeldFolder& held, const wchar_t* folder, DWORD length,
-                       const wchar_t* name, int n, const FileIdentity& entry) {
+bool DeleteListedEntry(ErrorState& error, const HeldFolder& held, const WidePath& folder, const wchar_t* name, int n,
+                       const FileIdentity& entry) {
     DWORD code = 0;
-    HANDLE file = OpenByFinalPath(folder, length, name, n, DELETE | FILE_READ_ATTRIBUTES, 0, &code);
+    HANDLE file = OpenByFinalPath(folder, name, n, DELETE | FILE_READ_ATTRIBUTES, 0, &code);
     if (file == INVALID_HANDLE_VALUE) {
         if (code == ERROR_FILE_NOT_FOUND) return true;
         RecordSystemError(error, code);
@@ -258,9 +257,8 @@ bool IsDotsEntry(const wchar_t* name, int n) {
 }  // namespace
 
 void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char* const* keep, int count) {
-    wchar_t folder[kMaxWide];
-    DWORD length = 0;
-    if (!HeldFolderPath(held, folder, &length)) return;
+    WidePath folder;
+    if (!HeldFolderPath(held, folder)) return;
     Listing list = StartListing(held.levels[held.count - 1]);
     while (const FILE_ID_BOTH_DIR_INFO* entry = NextEntry(error, list)) {
         int n = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
@@ -269,7 +267,7 @@ void DeleteEveryPlainFile(ErrorState& error, const HeldFolder& held, const char*
         // The first file that stays ends the sweep.
         if (!(entry->FileAttributes & kNotPlain) && IsOpenableName(entry->FileName, n) &&
             !IsKept(entry->FileName, n, keep, count) &&
-            !DeleteListedEntry(error, held, folder, length, entry->FileName, n, identity))
+            !DeleteListedEntry(error, held, folder, entry->FileName, n, identity))
             break;
     }
     EndListing(list);
@@ -280,9 +278,8 @@ NamedFiles LookForFilesNamed(const HeldFolder& held, const char* const* names, i
     NamedFiles found = {false, false};
     // Listed through a handle of its own: a listing through one handle may be read once only.
     HANDLE listed = OpenHeldFolder(held, FILE_LIST_DIRECTORY);
-    wchar_t folder[kMaxWide];
-    DWORD length = 0;
-    if (listed == INVALID_HANDLE_VALUE || !HeldFolderPath(held, folder, &length)) {
+    WidePath folder;
+    if (listed == INVALID_HANDLE_VALUE || !HeldFolderPath(held, folder)) {
         if (listed != INVALID_HANDLE_VALUE) CloseHandle(listed);
         return found;
     }
@@ -303,7 +300,7 @@ NamedFiles LookForFilesNamed(const HeldFolder& held, const char* const* names, i
         seen |= 1ul << i;
         // Opened by its own name, as itself: a file of one name that lies here.
         DWORD code = 0;
-        HANDLE file = OpenByFinalPath(folder, length, entry->FileName, n, FILE_READ_ATTRIBUTES, 0, &code);
+        HANDLE file = OpenByFinalPath(folder, entry->FileName, n, FILE_READ_ATTRIBUTES, 0, &code);
         HandleLook look;
         only = file != INVALID_HANDLE_VALUE && IsFileInHeldFolder(file, held, &look) && look.names == 1;
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
@@ -318,16 +315,15 @@ bool HoldsOnlyFilesNamed(const HeldFolder& held, const char* const* names, int c
 }
 
 void RemoveHeldFolder(ErrorState& error, HeldFolder& held) {
-    wchar_t path[kMaxWide];
-    DWORD length = 0;
-    if (!HeldFolderPath(held, path, &length)) {
+    WidePath path;
+    if (!HeldFolderPath(held, path)) {
         ReleaseFolder(held);
         return;
     }
     // The folder's own level lets go of it; the levels above stay held while it goes.
     CloseHandle(held.levels[--held.count]);
     DWORD code = 0;
-    HANDLE folder = OpenSystemPath(path, DELETE | FILE_READ_ATTRIBUTES,
+    HANDLE folder = OpenSystemPath(path.text, DELETE | FILE_READ_ATTRIBUTES,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, &code);
     if (folder == INVALID_HANDLE_VALUE) {
         RecordSystemError(error, code);
@@ -341,16 +337,9 @@ void RemoveHeldFolder(ErrorState& error, HeldFolder& held) {
 }
 
 
-bool FinalPathInHeldFolder(const HeldFolder& held, const char* name, wchar_t (&path)[kMaxWide]) {
-    wchar_t wide[MAX_PATH];
-    DWORD length = 0;
-    if (!IsDeletableName(name, AnsiLeadBytes()) || !HeldFolderPath(held, path, &length)) return false;
-    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) - 1;
-    if (n <= 0 || length + 1 + n >= static_cast<DWORD>(kMaxWide)) return false;
-    path[length] = L'\\';
-    CopyMemory(path + length + 1, wide, n * sizeof(wchar_t));
-    path[length + 1 + n] = 0;
-    return true;
+bool FinalPathInHeldFolder(const HeldFolder& held, const char* name, WidePath& path) {
+    return IsDeletableName(name, AnsiLeadBytes()) && HeldFolderPath(held, path) && Append(path, L"\\", 1) &&
+           Append(path, name);
 }
 
 bool IsFileInHeldFolder(HANDLE file, const HeldFolder& held, HandleLook* look) {

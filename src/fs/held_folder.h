@@ -79,7 +79,7 @@ bool PathInHeldFolder(const HeldFolder& held, const char* name, DynString& path)
 // in the held folder, made of the folder's final path, as the system tells it for the held
 // handle, and the exact name; for the calls that take such a path (OpenSystemPath and its
 // kind). False for another name, or when the folder is not held.
-bool FinalPathInHeldFolder(const HeldFolder& held, const char* name, wchar_t (&path)[kMaxWide]);
+bool FinalPathInHeldFolder(const HeldFolder& held, const char* name, WidePath& path);
 // True when the handle is open on a file (no folder, no link) that lies directly in the held
 // folder, as its final path says; *look, when given, is what the handle showed.
 bool IsFileInHeldFolder(HANDLE file, const HeldFolder& held, HandleLook* look = nullptr);

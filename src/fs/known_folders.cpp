@@ -52,16 +52,11 @@ struct Places {
     }
     void AddKnown(REFKNOWNFOLDERID id, const wchar_t* below = nullptr) {
         PWSTR found = nullptr;
-        if (FAILED(KnownFolderQuery(id, 0, nullptr, &found)) || !found) {
-            if (found) CoTaskMemFree(found);
-            return;
-        }
-        wchar_t path[kMaxWide];
-        lstrcpynW(path, found, kMaxWide);
-        CoTaskMemFree(found);
-        const int n = lstrlenW(path);
-        if (below && n + lstrlenW(below) < kMaxWide) lstrcpyW(path + n, below);
-        Add(path);
+        WidePath path = {{0}, 0};
+        if (SUCCEEDED(KnownFolderQuery(id, 0, nullptr, &found)) && found && Append(path, found, lstrlenW(found)) &&
+            (!below || Append(path, below, lstrlenW(below))))
+            Add(path.text);
+        if (found) CoTaskMemFree(found);
     }
     void AddFolderQuery(UINT(WINAPI* query)(LPWSTR, UINT)) {
         wchar_t path[kMaxWide];

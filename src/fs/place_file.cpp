@@ -30,12 +30,12 @@ HANDLE CreateFreshFile(const HeldFolder& held, DWORD* code) {
     for (int attempt = 0; attempt < kFreshNameTries; ++attempt) {
         char fresh[24];
         wsprintfA(fresh, "%s%08lX%02d%s", kFreshStart, GetCurrentProcessId(), attempt, kFreshEnd);
-        wchar_t path[kMaxWide];
+        WidePath path;
         if (!FinalPathInHeldFolder(held, fresh, path)) {
             *code = ERROR_PATH_NOT_FOUND;
             return INVALID_HANDLE_VALUE;
         }
-        HANDLE file = CreateAtSystemPath(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, code);
+        HANDLE file = CreateAtSystemPath(path.text, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, code);
         if (file != INVALID_HANDLE_VALUE || (*code != ERROR_FILE_EXISTS && *code != ERROR_ALREADY_EXISTS)) return file;
     }
     return INVALID_HANDLE_VALUE;
@@ -87,11 +87,11 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
                            void (*betweenChunks)()) {
     // The source first, as a copy opens it first: a missing file is what fails (53), whether or
     // not the folder it would go to is there.
-    wchar_t source[kMaxWide], target[kMaxWide];
+    WidePath source, target;
     if (!FinalPathInHeldFolder(from, name, source)) return Fail(error, ERROR_PATH_NOT_FOUND);
     // The file itself: a link there is opened as the link, and is no file to copy.
     DWORD code = 0;
-    HANDLE in = OpenSystemPath(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, &code);
+    HANDLE in = OpenSystemPath(source.text, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, &code);
     if (in == INVALID_HANDLE_VALUE) return Fail(error, code);
     HandleLook look = {};
     if (!IsFileInHeldFolder(in, from, &look) || look.names != 1 || !FinalPathInHeldFolder(held, name, target)) {
@@ -115,7 +115,7 @@ bool PlaceFileInHeldFolder(ErrorState& error, const HeldFolder& held, const Held
             // Unmarked only now, and renamed over the name at once.
             code = SystemCall([&] { marked = !SetDeletion(copy, FALSE); });
             if (marked) Fail(error, code);
-            else if ((code = RenameToSystemPath(copy, target)) != 0) Fail(error, code);
+            else if ((code = RenameToSystemPath(copy, target.text)) != 0) Fail(error, code);
             else placed = true;
         }
         if (placed) TakeTimeAndAttributes(in, copy);

@@ -14,3 +14,9 @@ DWORD EndSystemCall(UINT previous) {
     if (AfterSystemCall) AfterSystemCall();
     return code;
 }
+
+void CloseFileHandle(HANDLE handle) {
+    SystemCall([&] { CloseHandle(handle); });
+}
+
+void RecordSystemError(ErrorState& error, DWORD code) { RecordError(error, code != 0 ? MapSystemError(code) : 51); }

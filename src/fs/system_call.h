@@ -30,13 +30,8 @@ DWORD SystemCall(Call call) {
 
 // Closes a handle on a file or folder as a call about files: a delete marked through the
 // handle lands here.
-inline void CloseFileHandle(HANDLE handle) {
-    SystemCall([&] { CloseHandle(handle); });
-}
+void CloseFileHandle(HANDLE handle);
 
 // Records the error number of a Windows error code; a call that reported failure without
-// saying why (code 0) still counts as a failure. Static, so that each file that calls it has
-// its own copy, which the compiler calls more cheaply than a shared one.
-static inline void RecordSystemError(ErrorState& error, DWORD code) {
-    RecordError(error, code != 0 ? MapSystemError(code) : 51);
-}
+// saying why (code 0) still counts as a failure.
+void RecordSystemError(ErrorState& error, DWORD code);

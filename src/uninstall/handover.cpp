@@ -29,29 +29,6 @@ const char kRemovedProgram[] = "\\removed-program";
 // starts until this process ends, so that nobody swaps it in between.
 HANDLE gHeldCopy = nullptr;
 
-// A wide path being built: the temp folder the system gives is wide, and its best-fit ANSI
-// form may name a folder that is not there, or another one.
-struct WidePath {
-    wchar_t text[kMaxWide];
-    int length;
-};
-
-// Appends a wide text; false when the path would be too long.
-bool Append(WidePath& path, const wchar_t* text, int n) {
-    if (path.length + n >= kMaxWide) return false;
-    CopyMemory(path.text + path.length, text, n * sizeof(wchar_t));
-    path.length += n;
-    path.text[path.length] = 0;
-    return true;
-}
-
-// Appends one of the program's own ASCII texts (a name, a number).
-bool Append(WidePath& path, const char* text) {
-    wchar_t wide[MAX_PATH];
-    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, wide, MAX_PATH) - 1;
-    return n >= 0 && Append(path, wide, n);
-}
-
 // The temp folder, with its trailing separator, as the system gives it.
 bool TempFolder(WidePath& temp) {
     DWORD n = GetTempPathW(kMaxWide, temp.text);
