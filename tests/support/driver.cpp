@@ -174,6 +174,9 @@ DWORD WaitForExit(HANDLE process, int timeoutMs) {
     return code;
 }
 
+// A copy of the program that the process started: the desktop's own process, which Wine starts
+// from the first program that shows a window and which may outlive it by long on a busy machine,
+// is none.
 static DWORD ChildProcessId(DWORD parentId) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return 0;
@@ -181,7 +184,8 @@ static DWORD ChildProcessId(DWORD parentId) {
     entry.dwSize = sizeof entry;
     DWORD child = 0;
     for (BOOL more = Process32First(snapshot, &entry); more && !child; more = Process32Next(snapshot, &entry))
-        if (entry.th32ParentProcessID == parentId) child = entry.th32ProcessID;
+        if (entry.th32ParentProcessID == parentId && lstrcmpiA(entry.szExeFile, "QBinstaller100.exe") == 0)
+            child = entry.th32ProcessID;
     CloseHandle(snapshot);
     return child;
 }

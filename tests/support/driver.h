@@ -59,9 +59,9 @@ HWND FocusMovedFrom(const Installer& run, HWND from);
 // The exit code, or STILL_ACTIVE after the timeout.
 DWORD WaitForExit(const Installer& run, int timeoutMs = kPatienceMs);
 
-// A process that the installer started (the hand-over of a removal), found by its parent's
-// id: a handle that can wait for it and read its exit code and image, or 0 after the
-// timeout. The caller closes it.
+// A copy of the program that the installer started (the hand-over of a removal), found by its
+// parent's id and its file's name (not Wine's own helpers): a handle that can wait for it and
+// read its exit code and image, or 0 after the timeout. The caller closes it.
 HANDLE WaitForChildProcess(const Installer& run, int timeoutMs = kPatienceMs);
 // The exit code of any process, or STILL_ACTIVE after the timeout.
 DWORD WaitForExit(HANDLE process, int timeoutMs = kPatienceMs);
