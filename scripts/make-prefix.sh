@@ -15,11 +15,32 @@
 # No user is added and no folder this script did not make has its permissions changed.
 # A prefix made for another kind or user, with another Wine or by another version of this
 # script, or left half made, is made again: each sandbox is stamped with Wine's packages, this
-# script's hash, the kind and the user. Kept from run to run (in the build tree, or on the
-# emulated machine's kept disk: see vm-run.sh --keep), a sandbox is made once.
+# script's hash, the kind and the user. A sandbox is kept from run to run in its build tree.
+#
+# Made once per machine: a new prefix is kept in the user's cache folder, keyed by its stamp,
+# and a sandbox that needs one with the same stamp gets a copy of it (a few seconds) instead of
+# Wine's set-up (a minute here, minutes in the emulated machine). The tests work on the copy;
+# the kept one is never written after it is made, and one with another stamp goes.
+#   QB_PREFIX_CACHE  the folder of kept prefixes (default: ~/.cache/qbinstaller/prefixes, or
+#                    under $XDG_CACHE_HOME); empty: none kept, each sandbox makes its own
+#
+# make-prefix.sh --stamp ARCH MODE USER: prints the stamp of such a prefix made by USER (empty:
+# the caller's own user), for the emulated machine's kept prefixes (see test.sh).
 set -euo pipefail
-root=$(realpath -m -s "$1") mode=$2 pdrive=$(realpath -m "$3") arch=${4:-win32}
 here=$(cd "$(dirname "$0")" && pwd)
+# stamp ARCH MODE USER: what a prefix is made from.
+stamp() {
+  dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine wine32:i386 wine64 libwine:amd64 libwine:i386 \
+    2>/dev/null || true
+  sha256sum <"$here/make-prefix.sh"
+  echo "$1 $2 user:$3"
+}
+if [ "${1:-}" = --stamp ]; then
+  stamp "$2" "$3" "${4:-}"
+  exit 0
+fi
+root=$(realpath -m -s "$1") mode=$2 pdrive=$(realpath -m "$3") arch=${4:-win32}
+cache=${QB_PREFIX_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/qbinstaller/prefixes}
 
 user=
 if [ "$(id -u)" -eq 0 ] && [ "$mode" = null ]; then user=nobody; fi
@@ -44,16 +65,10 @@ if [ -n "$user" ]; then
   closed=$(closed "$(dirname "$root")")
   [ -n "$closed" ] || closed=$(closed "$pdrive" "$pdrive" "$pdrive/bin" "$pdrive"/*/*.exe "$pdrive"/*/*.dll)
 fi
-stamp() {
-  dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine wine32:i386 wine64 libwine:amd64 libwine:i386 \
-    2>/dev/null || true
-  sha256sum <"$here/make-prefix.sh"
-  echo "$arch $mode user:$user"
-}
 # A sandbox in the build tree is kept from run to run; one under /tmp is made anew each time.
 # A kept one's p: is this build tree, whichever tree it was made for.
 if [ -z "$closed" ] && [ ! -L "$root" ] && [ -f "$root/.ready" ] &&
-   [ "$(cat "$root/.stamp" 2>/dev/null)" = "$(stamp)" ]; then
+   [ "$(cat "$root/.stamp" 2>/dev/null)" = "$(stamp "$arch" "$mode" "$user")" ]; then
   dev=$root/prefix/dosdevices
   if [ "$(readlink "$dev/p:")" != "$pdrive" ]; then
     ln -sfn "$pdrive" "$dev/p:"
@@ -95,35 +110,62 @@ if [ -n "$user" ]; then
 fi
 
 run() { "$here/wine-run.sh" "$root" "$@"; }
-echo "make-prefix: creating the $mode $arch Wine prefix in $sandbox/prefix (about 20 s)"
-# Wine makes a new prefix in a process of its own, and runs the command (wineboot here) only
-# once that is done, or when it gives up waiting (about 5 minutes): in the emulated machine
-# with this machine busy the set-up takes longer, and the command fails on the half-made
-# prefix while the set-up goes on. The command runs again once the set-up has ended (the
-# server ends after the prefix's last process); what Wine said each time is kept, and shown
-# when it fails.
-boot() {
-  WINEDEBUG=err+all run wineboot -i >"$sandbox/wineboot.log" 2>&1 && return
-  echo "make-prefix: wineboot failed in $sandbox/prefix; the end of what it said:" >&2
-  tail -n 20 "$sandbox/wineboot.log" >&2
-  return 1
+# make: Wine's set-up of a new prefix.
+set_up() {
+  # Wine makes a new prefix in a process of its own, and runs the command (wineboot here) only
+  # once that is done, or when it gives up waiting (about 5 minutes): in the emulated machine
+  # with this machine busy the set-up takes longer, and the command fails on the half-made
+  # prefix while the set-up goes on. The command runs again once the set-up has ended (the
+  # server ends after the prefix's last process); what Wine said each time is kept, and shown
+  # when it fails.
+  boot() {
+    WINEDEBUG=err+all run wineboot -i >"$sandbox/wineboot.log" 2>&1 && return
+    echo "make-prefix: wineboot failed in $sandbox/prefix; the end of what it said:" >&2
+    tail -n 20 "$sandbox/wineboot.log" >&2
+    return 1
+  }
+  settled() {
+    echo "make-prefix: waiting for Wine's set-up to end, then once more" >&2
+    run wineserver -w >/dev/null 2>&1 || true
+  }
+  boot || { settled && boot; } || exit 1
+  if [ "$mode" = null ]; then
+    run wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  else
+    run wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    run wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  fi
+  run wineserver -w
 }
-settled() {
-  echo "make-prefix: waiting for Wine's set-up to end, then once more" >&2
-  run wineserver -w >/dev/null 2>&1 || true
-}
-boot || { settled && boot; } || exit 1
-if [ "$mode" = null ]; then
-  run wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+kept=
+[ -z "$cache" ] || kept=$cache/$arch-$mode-$(stamp "$arch" "$mode" "$user" | sha256sum | cut -c1-16)
+if [ -n "$kept" ] && [ -f "$kept/.ready" ]; then
+  echo "make-prefix: copying the $mode $arch Wine prefix kept in $kept to $sandbox/prefix"
+  rm -rf "${sandbox:?}/prefix" "$sandbox/home"
+  cp -a "$kept/prefix" "$kept/home" "$sandbox/"
 else
-  run wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  run wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  echo "make-prefix: creating the $mode $arch Wine prefix in $sandbox/prefix (about 20 s)"
+  set_up
 fi
-run wineserver -w
 dev=$sandbox/prefix/dosdevices
 rm -f "$dev/z:" "$dev/p:" "$dev/t:"
 ln -s "$p" "$dev/p:"
 ln -s "$sandbox/tdrive" "$dev/t:"
 [ -n "$user" ] && chown -h "$user:$group" "$dev/p:" "$dev/t:"
-stamp >"$sandbox/.stamp"
+if [ -n "$kept" ] && [ ! -f "$kept/.ready" ]; then
+  # Kept under a new name first, so that a half-made copy is never taken, nor one made by a run
+  # beside this one overwritten; kept prefixes of this kind and mode with another stamp go.
+  mkdir -p "$cache"
+  chmod 700 "$cache"
+  new=$(mktemp -d "$cache/.new.XXXXXX")
+  cp -a "$sandbox/prefix" "$sandbox/home" "$new/"
+  touch "$new/.ready"
+  if mv -T "$new" "$kept" 2>/dev/null; then
+    echo "make-prefix: kept a copy in $kept"
+    for old in "$cache/$arch-$mode-"*; do [ "$old" = "$kept" ] || rm -rf -- "$old"; done
+  else
+    rm -rf -- "$new"
+  fi
+fi
+stamp "$arch" "$mode" "$user" >"$sandbox/.stamp"
 touch "$sandbox/.ready"

@@ -6,7 +6,11 @@
 # product's 64-bit twin runs here as a quick extra lane. Each lane's time is printed, and the
 # output ends with the 32-bit suite's summary.
 #   QB_BUILD_DIR     build directory (default: <top>/build)
-#   QB_PREFIXES      the prefixes that run the 32-bit suite: win64, win32 or both (the default)
+#   QB_PREFIXES      the prefixes that run the 32-bit suite: win64, win32 or both (the default
+#                    where this kernel runs 32-bit code; win64 in the emulated machine, where
+#                    each prefix costs minutes: see the README)
+#   QB_PREFIX_CACHE  where prefixes are kept from clone to clone, made once per machine (default:
+#                    ~/.cache/qbinstaller/prefixes; empty: none kept; see make-prefix.sh)
 #   QB_FUZZ_SECONDS  fuzzing time per target after its corpus replays (default: 4)
 #   QB_LANE          native (the suite here), emulated (in the emulated machine, even where this
 #                    kernel runs 32-bit code: to measure that lane) or auto (the default: native
@@ -17,12 +21,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QB_BUILD_DIR:-$top/build}
-prefixes=${QB_PREFIXES:-both}
-case $prefixes in
-  win64) pick=(-LE win32) ;;
-  win32) pick=(-LE win64) ;;
-  both) pick=() ;;
-  *) echo "test: QB_PREFIXES is win64, win32 or both, not $prefixes" >&2; exit 2 ;;
+case ${QB_PREFIXES:-both} in
+  win64 | win32 | both) ;;
+  *) echo "test: QB_PREFIXES is win64, win32 or both, not $QB_PREFIXES" >&2; exit 2 ;;
 esac
 where=${QB_LANE:-auto}
 case $where in
@@ -37,6 +38,12 @@ case $busy in ''|*[!0-9]*) echo "test: QB_BUSY_LOOPS is a number, not $busy" >&2
 if [ "$where" = auto ]; then
   if /usr/lib/wine/wine --version >/dev/null 2>&1; then where=native; else where=emulated; fi
 fi
+if [ "$where" = native ]; then prefixes=${QB_PREFIXES:-both}; else prefixes=${QB_PREFIXES:-win64}; fi
+case $prefixes in
+  win64) pick=(-LE win32) kinds=(wine:win64) ;;
+  win32) pick=(-LE win64) kinds=(wine32:win32) ;;
+  both) pick=() kinds=(wine:win64 wine32:win32) ;;
+esac
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
@@ -131,10 +138,28 @@ if [ "$where" = native ]; then
   exit "$status"
 fi
 
-# The sandboxes of the 32-bit suite are on the emulated machine's kept disk, at a path that only
-# the guest has: the share of the build tree can't hold Wine's server socket. Kept, they are
-# made once, and again only when Wine or the script that makes them changes.
+# The sandboxes of the 32-bit suite are on the emulated machine's own disks, at a path that only
+# the guest has: the share of the build tree can't hold Wine's server socket. Each prefix is
+# made there once per machine, on a disk image kept in the cache folder and named by its stamp
+# (Wine's packages, the prefix script, the kind, the user: the guest runs as root, so Wine runs
+# as nobody), and again only when one of those changes. A run gets the image read only, under
+# a layer of its own that goes with the machine: no test writes into the kept prefix.
 guest_sandboxes=/var/tmp/qb-emulated-sandboxes
+cache=${QB_PREFIX_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/qbinstaller/prefixes}
+sandbox_disks=() to_make=() made=()
+for kind in "${kinds[@]}"; do
+  folder=$guest_sandboxes/${kind%%:*} arch=${kind#*:}
+  if [ -z "$cache" ]; then
+    sandbox_disks+=(--local "$folder")
+    continue
+  fi
+  image=$cache/emulated-$arch-$("$top/scripts/make-prefix.sh" --stamp "$arch" null nobody | sha256sum | cut -c1-16).img
+  sandbox_disks+=(--seed "$folder" "$image")
+  if [ ! -s "$image" ]; then
+    to_make+=(--write "$folder" "$image.new.$$")
+    made+=("$folder $arch $image")
+  fi
+done
 if [ "${QB_LANE:-auto}" = emulated ]; then
   echo "test: QB_LANE=emulated: the 32-bit suite runs in the emulated machine, as where this"
   echo "test: machine's kernel runs no 32-bit code."
@@ -145,9 +170,10 @@ fi
 cat <<'TXT'
 test: They are built here; the suite runs in an emulated x86-64
 test: machine (QEMU) whose kernel runs 32-bit code: every test in a 64-bit prefix (the product
-test: under WoW64), the folder-rule, record, install, removal and end-to-end tests in a 32-bit
-test: one too. The product's 64-bit twin (the same sources built for x86_64) runs here beside
-test: it, as a quick extra lane; it doesn't stand in for the product.
+test: under WoW64, as on every Windows sold today); with QB_PREFIXES=both, the folder-rule,
+test: record, install, removal and end-to-end tests in a 32-bit one too. The product's 64-bit
+test: twin (the same sources built for x86_64) runs here beside it, as a quick extra lane; it
+test: doesn't stand in for the product.
 TXT
 # The emulated machine is about four times slower than this one: the entries' limits are scaled.
 lane "build of the 32-bit product and its suite (here)" build "$build" i686 -DQB_SANDBOX_DIR="$guest_sandboxes" \
@@ -164,9 +190,39 @@ signed_here=(-E '^signed_product$' -FS '^signed$')
 # Each entry there has its own limit; the machine's is for a machine that never powers off, and
 # is as long as CI's 90 minutes allow after the lanes before it, so that a slow machine that would
 # still end in time is not stopped.
+# make_sandboxes: makes the missing prefixes in one run of the emulated machine, side by side,
+# and keeps them in the cache folder; kept ones of the same kind with another stamp go.
+make_sandboxes() {
+  local line folder arch image jobs=() code=0
+  for line in "${made[@]}"; do
+    read -r folder arch image <<<"$line"
+    jobs+=("QB_PREFIX_CACHE= $(printf '%q ' "$top/scripts/make-prefix.sh" "$folder" null "$build" "$arch")&")
+  done
+  echo "test: making the emulated machine's prefixes ($prefixes), kept in $cache"
+  mkdir -p "$cache"
+  chmod 700 "$cache"
+  # Left by a run that was stopped: each is named by the process that made it.
+  for image in "$cache"/emulated-*.img.new.*; do
+    [ ! -e "$image" ] || kill -0 "${image##*.}" 2>/dev/null || rm -f -- "$image"
+  done
+  QB_VM_TIMEOUT=1800 "$top/scripts/vm-run.sh" "${to_make[@]}" \
+    bash -c "set -e; ${jobs[*]} for job in \$(jobs -p); do wait \$job; done" || code=$?
+  for line in "${made[@]}"; do
+    read -r folder arch image <<<"$line"
+    if [ "$code" -eq 0 ]; then
+      mv -f "$image.new.$$" "$image"
+      for old in "$cache/emulated-$arch-"*.img; do [ "$old" = "$image" ] || rm -f -- "$old"; done
+    else
+      rm -f "$image.new.$$"
+    fi
+  done
+  return "$code"
+}
 emulated() {
-  cd "$build" && QB_VM_TIMEOUT=${QB_VM_TIMEOUT:-5100} "$top/scripts/vm-run.sh" --keep "$guest_sandboxes" \
-    ctest --output-on-failure -j2 "${pick[@]}" "${signed_here[@]}"
+  local started=$SECONDS
+  [ ${#made[@]} -eq 0 ] || make_sandboxes || return 1
+  cd "$build" && QB_PREFIX_CACHE= QB_VM_TIMEOUT=${QB_VM_TIMEOUT:-$((5100 - (SECONDS - started)))} \
+    "$top/scripts/vm-run.sh" "${sandbox_disks[@]}" ctest --output-on-failure -j2 "${pick[@]}" "${signed_here[@]}"
 }
 # The emulated machine's suite, the longest lane, runs beside the lanes here, which mostly wait
 # (the twin's suite waits on the product's own pacing); its output follows theirs.

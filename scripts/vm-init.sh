@@ -12,8 +12,9 @@
 #   BUILD    the host's build tree (9p share "build"), written through to the host;
 #   each folder named in the run's "local" file: a folder of the guest's disk, empty, mounted
 #            there directly (in the build tree it hides the host's folder);
-#   each folder named in the run's "kept" file: the same, on the kept disk (/dev/vdb), as the
-#            last run left it.
+#   each folder named in the run's "disks" file: the folder "folder" of a disk image of the
+#            host's, either read only under a layer on the guest's disk ("seed") or written
+#            through ("write").
 export PATH=/bin
 /bin/busybox --install -s /bin
 mount -t proc proc /proc
@@ -59,17 +60,28 @@ while read -r folder; do
   mkdir -p "/disk/local/$n" "/newroot$folder"
   mount --bind "/disk/local/$n" "/newroot$folder" || fail "can't put $folder on the guest's disk"
 done <$run/local
-if [ -s $run/kept ]; then
-  for i in 1 2 3 4 5 6 7 8 9 10; do [ -b /dev/vdb ] && break; sleep 0.2; done
-  mkdir -p /kept
-  mount -t ext4 -o noinit_itable /dev/vdb /kept || fail "can't mount the kept disk"
-  while read -r folder; do
-    [ -n "$folder" ] || continue
-    name=$(echo "$folder" | tr / _)
-    mkdir -p "/kept/$name" "/newroot$folder"
-    mount --bind "/kept/$name" "/newroot$folder" || fail "can't put $folder on the kept disk"
-  done <$run/kept
-fi
+# The disk images after the run's own, /dev/vdb on, in the order of the run's "disks" file.
+n=0
+drives=bcdefghijklmnop
+while read -r how folder; do
+  [ -n "$folder" ] || continue
+  n=$((n + 1))
+  dev=/dev/vd$(echo "$drives" | cut -c$n)
+  for i in 1 2 3 4 5 6 7 8 9 10; do [ -b "$dev" ] && break; sleep 0.2; done
+  mkdir -p "/image/$n" "/newroot$folder"
+  case $how in
+    seed)
+      mount -t ext4 -o ro "$dev" "/image/$n" || fail "can't mount the image for $folder"
+      mkdir -p "/disk/seed/$n/upper" "/disk/seed/$n/work"
+      mount -t overlay -o "lowerdir=/image/$n/folder,upperdir=/disk/seed/$n/upper,workdir=/disk/seed/$n/work" \
+        overlay "/newroot$folder" || fail "can't put $folder over its image" ;;
+    write)
+      mount -t ext4 -o noinit_itable "$dev" "/image/$n" || fail "can't mount the image for $folder"
+      mkdir -p "/image/$n/folder"
+      mount --bind "/image/$n/folder" "/newroot$folder" || fail "can't put $folder on its image" ;;
+    *) fail "no way $how to mount an image" ;;
+  esac
+done <$run/disks
 
 chroot /newroot /bin/bash "$build/vm/run/job"
 echo $? >$run/status

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# vm-run.sh [--local FOLDER | --keep FOLDER]... COMMAND [ARGS...]
+# vm-run.sh [--local FOLDER | --seed FOLDER IMAGE | --write FOLDER IMAGE]... COMMAND [ARGS...]
 # Runs COMMAND in a throw-away emulated x86-64 machine (QEMU, no acceleration) whose Debian
 # kernel runs 32-bit code, for machines whose own kernel doesn't; powers it off and exits with
 # COMMAND's exit code (1 when the machine stopped before COMMAND ended, 124 on the timeout).
@@ -10,10 +10,14 @@
 #   --local FOLDER  FOLDER is a folder of the guest's own disk for the run, empty at the
 #                   start (in the build tree it hides the host's): for Wine sandboxes, whose
 #                   server socket the build tree's share can't hold
-#   --keep FOLDER   the same, but FOLDER is on the machine's kept disk (<build>/vm/kept.img),
-#                   so what the last run left there is there again: Wine sandboxes made once
-#                   (make-prefix.sh makes one again when Wine or that script changed). A run
-#                   that doesn't end cleanly takes the kept disk with it.
+#   --seed FOLDER IMAGE
+#                   FOLDER holds at the start what the disk image IMAGE (ext4) holds, and what
+#                   the run writes there goes with the machine: IMAGE is read only, under a
+#                   layer on the guest's own disk; several machines may use it at once. For Wine
+#                   sandboxes made once and kept (see test.sh)
+#   --write FOLDER IMAGE
+#                   FOLDER is the disk image IMAGE, written through (made, empty, when it
+#                   isn't there): for making such a sandbox
 #   QB_BUILD_DIR    the build tree (default: <top>/build); the machine's kernel, initramfs and
 #                   per-run disk are in <build>/vm
 #   QB_VM_TIMEOUT   seconds after which the machine is stopped (default: 3600)
@@ -23,18 +27,26 @@ build=${QB_BUILD_DIR:-$here/../build}
 mkdir -p "$build"
 build=$(cd "$build" && pwd -P)
 vm=$build/vm run=$build/vm/run
-locals=() keeps=()
-while [ "${1:-}" = --local ] || [ "${1:-}" = --keep ]; do
+locals=() disks=() images=()
+while [ "${1:-}" = --local ] || [ "${1:-}" = --seed ] || [ "${1:-}" = --write ]; do
   [ $# -ge 2 ] || { echo "vm-run: $1 needs a folder" >&2; exit 2; }
   folder=$(realpath -m "$2")
   if [ -L "$folder" ] || { [ -e "$folder" ] && [ ! -d "$folder" ]; }; then
     echo "vm-run: $1 $folder must be a folder, or nothing yet" >&2
     exit 2
   fi
-  if [ "$1" = --local ]; then locals+=("$folder"); else keeps+=("$folder"); fi
-  shift 2
+  if [ "$1" = --local ]; then
+    locals+=("$folder")
+    shift 2
+    continue
+  fi
+  [ $# -ge 3 ] || { echo "vm-run: $1 needs a folder and a disk image" >&2; exit 2; }
+  [ "$1" = --write ] || [ -s "$3" ] || { echo "vm-run: no disk image $3" >&2; exit 2; }
+  disks+=("${1#--} $folder")
+  images+=("$(realpath -m "$3")")
+  shift 3
 done
-[ $# -gt 0 ] || { echo "usage: vm-run.sh [--local FOLDER | --keep FOLDER]... COMMAND [ARGS...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: vm-run.sh [--local FOLDER | --seed FOLDER IMAGE | --write FOLDER IMAGE]... COMMAND [ARGS...]" >&2; exit 2; }
 
 "$here/vm-image.sh" "$vm"
 exec {lock}>"$vm/lock"
@@ -46,8 +58,8 @@ trap 'rm -f "$run/disk.img"' EXIT
 echo "$build" >"$run/build"
 : >"$run/local"
 [ ${#locals[@]} -eq 0 ] || printf '%s\n' "${locals[@]}" >"$run/local"
-: >"$run/kept"
-[ ${#keeps[@]} -eq 0 ] || printf '%s\n' "${keeps[@]}" >"$run/kept"
+: >"$run/disks"
+[ ${#disks[@]} -eq 0 ] || printf '%s\n' "${disks[@]}" >"$run/disks"
 # The job: this environment, this folder, the command. The desktop session's variables name
 # things the guest doesn't have.
 {
@@ -73,17 +85,20 @@ echo "$build" >"$run/build"
 # nothing on it outlives the run.
 truncate -s 32G "$run/disk.img"
 mkfs.ext4 -q -F -O ^has_journal -E lazy_itable_init=1,nodiscard "$run/disk.img"
-# The kept disk, the same kind of disk, made once: it outlives the run (its folders are named
-# in the run's "kept" file); a run that doesn't end cleanly removes it, below.
-kept=$vm/kept.img
-kept_drive=()
-if [ ${#keeps[@]} -gt 0 ]; then
-  if [ ! -s "$kept" ]; then
-    truncate -s 32G "$kept"
-    mkfs.ext4 -q -F -O ^has_journal -E lazy_itable_init=1,nodiscard "$kept"
-  fi
-  kept_drive=(-drive "file=${kept//,/,,},if=virtio,format=raw,cache=unsafe")
-fi
+# The images, in the order of the "disks" file: a seed read only, an image to write made
+# the same way as the run's disk when it isn't there.
+image_drives=()
+for i in "${!images[@]}"; do
+  image=${images[$i]} access=
+  case ${disks[$i]} in
+    seed*) access=,readonly=on ;;
+    *) if [ ! -s "$image" ]; then
+         truncate -s 32G "$image"
+         mkfs.ext4 -q -F -O ^has_journal -E lazy_itable_init=1,nodiscard "$image"
+       fi ;;
+  esac
+  image_drives+=(-drive "file=${image//,/,,},if=virtio,format=raw,cache=unsafe$access")
+done
 
 share() { echo "local,path=${1//,/,,},mount_tag=$2,security_model=none,multidevs=remap${3:-}"; }
 # A plain x86-64 processor: without AVX, the guest's libraries take the paths the emulator runs
@@ -93,7 +108,7 @@ machine=(qemu-system-x86_64 -nodefaults -no-user-config -display none -serial st
   -accel tcg,thread=multi,tb-size=256 -cpu qemu64 -smp 2 -m 2G
   -initrd "$vm/initramfs.cpio"
   -virtfs "$(share / root ,readonly=on)" -virtfs "$(share "$build" build)"
-  -drive "file=${run//,/,,}/disk.img,if=virtio,format=raw,cache=unsafe" "${kept_drive[@]}")
+  -drive "file=${run//,/,,}/disk.img,if=virtio,format=raw,cache=unsafe" "${image_drives[@]}")
 append="console=ttyS0 quiet panic=1 norandmaps"
 # The kernel unpacked to ELF starts through its PVH entry under the minimal firmware (about
 # 4 s to the first command); the compressed one through the default firmware takes longer.
@@ -116,11 +131,6 @@ for boot in "${boots[@]}"; do
   echo "vm-run: the machine didn't start with the $boot boot (QEMU's exit code $code)" >&2
 done
 echo "vm-run: the emulated machine ran for $(($(date +%s) - started)) s" >&2
-# A machine stopped in the middle may have left the kept disk half written: it goes.
-if [ ${#keeps[@]} -gt 0 ] && { [ "$code" -eq 124 ] || [ ! -s "$run/status" ]; }; then
-  rm -f "$kept"
-  echo "vm-run: the run didn't end cleanly; the kept disk is removed" >&2
-fi
 if [ "$code" -eq 124 ]; then
   echo "vm-run: stopped after ${QB_VM_TIMEOUT:-3600} s (QB_VM_TIMEOUT)" >&2
   exit 124
