@@ -73,7 +73,7 @@ while read -r how folder; do
     seed)
       mount -t ext4 -o ro "$dev" "/image/$n" || fail "can't mount the image for $folder"
       mkdir -p "/disk/seed/$n/upper" "/disk/seed/$n/work"
-      mount -t overlay -o "lowerdir=/image/$n/folder,upperdir=/disk/seed/$n/upper,workdir=/disk/seed/$n/work" \
+      mount -t overlay -o "lowerdir=/image/$n/folder,upperdir=/disk/seed/$n/upper,workdir=/disk/seed/$n/work,xino=on" \
         overlay "/newroot$folder" || fail "can't put $folder over its image" ;;
     write)
       mount -t ext4 -o noinit_itable "$dev" "/image/$n" || fail "can't mount the image for $folder"
