@@ -66,14 +66,17 @@ if [ -n "$user" ]; then
   [ -n "$closed" ] || closed=$(closed "$pdrive" "$pdrive" "$pdrive/bin" "$pdrive"/*/*.exe "$pdrive"/*/*.dll)
 fi
 # A sandbox in the build tree is kept from run to run; one under /tmp is made anew each time.
-# A kept one's p: is this build tree, whichever tree it was made for.
+# A kept one's p: is this build tree and its t: its own, whichever tree and folder it was made
+# for (in the emulated machine, two sandboxes may come from one kept prefix).
 if [ -z "$closed" ] && [ ! -L "$root" ] && [ -f "$root/.ready" ] &&
    [ "$(cat "$root/.stamp" 2>/dev/null)" = "$(stamp "$arch" "$mode" "$user")" ]; then
   dev=$root/prefix/dosdevices
-  if [ "$(readlink "$dev/p:")" != "$pdrive" ]; then
-    ln -sfn "$pdrive" "$dev/p:"
-    if [ -n "$user" ]; then chown -h "$user:$group" "$dev/p:"; fi
-  fi
+  for drive in "p:$pdrive" "t:$root/tdrive"; do
+    if [ "$(readlink "$dev/${drive%%:*}:")" != "${drive#*:}" ]; then
+      ln -sfn "${drive#*:}" "$dev/${drive%%:*}:"
+      if [ -n "$user" ]; then chown -h "$user:$group" "$dev/${drive%%:*}:"; fi
+    fi
+  done
   exit 0
 fi
 

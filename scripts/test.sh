@@ -2,9 +2,8 @@
 # Installs what is missing, builds, runs every test headless in the sandbox prefixes, builds the
 # product a second time elsewhere to check that its bytes are the same, then the fuzzers.
 # Where this machine's kernel runs no 32-bit code, the 32-bit suite runs in an emulated x86-64
-# machine whose kernel does (scripts/vm-run.sh), after a check of that machine itself; the
-# product's 64-bit twin runs here as a quick extra lane. Each lane's time is printed, and the
-# output ends with the 32-bit suite's summary.
+# machine whose kernel does (scripts/vm-run.sh), after a check of that machine itself. Each
+# lane's time is printed, and the output ends with the 32-bit suite's summary.
 #   QB_BUILD_DIR     build directory (default: <top>/build)
 #   QB_PREFIXES      the prefixes that run the 32-bit suite: win64, win32 or both (the default
 #                    where this kernel runs 32-bit code; win64 in the emulated machine, where
@@ -15,6 +14,10 @@
 #   QB_LANE          native (the suite here), emulated (in the emulated machine, even where this
 #                    kernel runs 32-bit code: to measure that lane) or auto (the default: native
 #                    where this kernel runs 32-bit code)
+#   QB_TWIN          1: where the suite runs in the emulated machine, the product's 64-bit twin
+#                    (the same sources built for x86_64) and its suite run here beside it, as a
+#                    quick extra lane that doesn't stand in for the product (default: 0; its
+#                    build took the processors that the emulated machine needs)
 #   QB_BUSY_LOOPS    busy loops (sh -c 'while :; do :; done') kept running from start to end, to
 #                    see the command hold on a busy machine: 2 on 2 cores make it about three times
 #                    slower (default: 0)
@@ -30,6 +33,8 @@ case $where in
   auto | native | emulated) ;;
   *) echo "test: QB_LANE is native, emulated or auto, not $where" >&2; exit 2 ;;
 esac
+twin_too=${QB_TWIN:-0}
+case $twin_too in 0 | 1) ;; *) echo "test: QB_TWIN is 0 or 1, not $twin_too" >&2; exit 2 ;; esac
 busy=${QB_BUSY_LOOPS:-0}
 case $busy in ''|*[!0-9]*) echo "test: QB_BUSY_LOOPS is a number, not $busy" >&2; exit 2 ;; esac
 "$top/scripts/setup-host.sh"
@@ -146,6 +151,9 @@ fi
 # a layer of its own that goes with the machine: no test writes into the kept prefix.
 guest_sandboxes=/var/tmp/qb-emulated-sandboxes
 cache=${QB_PREFIX_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/qbinstaller/prefixes}
+# The 64-bit prefix's entries run in two sandboxes side by side there (wine and wine_b, made
+# from one kept prefix), as the two prefixes' entries did: the machine has two processors.
+[ "${kinds[0]}" != wine:win64 ] || kinds=(wine:win64 wine_b:win64 "${kinds[@]:1}")
 sandbox_disks=() to_make=() made=()
 for kind in "${kinds[@]}"; do
   folder=$guest_sandboxes/${kind%%:*} arch=${kind#*:}
@@ -155,7 +163,7 @@ for kind in "${kinds[@]}"; do
   fi
   image=$cache/emulated-$arch-$("$top/scripts/make-prefix.sh" --stamp "$arch" null nobody | sha256sum | cut -c1-16).img
   sandbox_disks+=(--seed "$folder" "$image")
-  if [ ! -s "$image" ]; then
+  if [ ! -s "$image" ] && [[ " ${made[*]} " != *" $image "* ]]; then
     to_make+=(--write "$folder" "$image.new.$$")
     made+=("$folder $arch $image")
   fi
@@ -171,13 +179,11 @@ cat <<'TXT'
 test: They are built here; the suite runs in an emulated x86-64
 test: machine (QEMU) whose kernel runs 32-bit code: every test in a 64-bit prefix (the product
 test: under WoW64, as on every Windows sold today); with QB_PREFIXES=both, the folder-rule,
-test: record, install, removal and end-to-end tests in a 32-bit one too. The product's 64-bit
-test: twin (the same sources built for x86_64) runs here beside it, as a quick extra lane; it
-test: doesn't stand in for the product.
+test: record, install, removal and end-to-end tests in a 32-bit one too.
 TXT
 # The emulated machine is about four times slower than this one: the entries' limits are scaled.
 lane "build of the 32-bit product and its suite (here)" build "$build" i686 -DQB_SANDBOX_DIR="$guest_sandboxes" \
-  -DQB_TIME_SCALE=5
+  -DQB_TIME_SCALE=5 -DQB_SECOND_WIN64=ON
 [ "$status" -eq 0 ] || exit 1
 image() { (cd "$build" && ctest --output-on-failure -R '^(product_image|signed_product|signed_product_image)$'); }
 lane "the 32-bit product's image, unsigned and signed (here)" image
@@ -224,8 +230,8 @@ emulated() {
   cd "$build" && QB_PREFIX_CACHE= QB_VM_TIMEOUT=${QB_VM_TIMEOUT:-$((5100 - (SECONDS - started)))} \
     "$top/scripts/vm-run.sh" "${sandbox_disks[@]}" ctest --output-on-failure -j2 "${pick[@]}" "${signed_here[@]}"
 }
-# The emulated machine's suite, the longest lane, runs beside the lanes here, which mostly wait
-# (the twin's suite waits on the product's own pacing); its output follows theirs.
+# The emulated machine's suite, the longest lane, runs beside the lanes here; its output follows
+# theirs.
 suite_name="the 32-bit suite in the emulated machine, prefixes: $prefixes"
 echo "test: lane: $suite_name (beside the lanes below; its output follows theirs)"
 suite_started=$SECONDS
@@ -233,7 +239,11 @@ emulated >"$suite_log" 2>&1 </dev/null &
 beside=$!
 # The twin's entries share the processors with the emulated machine: their limits are tripled.
 twin() { build "$build/twin64" x86_64 -DQB_TIME_SCALE=3 && (cd "$build/twin64" && ctest --output-on-failure); }
-lane "64-bit twin: build and suite in a 64-bit prefix (here, quick extra lane)" twin
+if [ "$twin_too" = 1 ]; then
+  echo "test: QB_TWIN=1: the product's 64-bit twin (the same sources built for x86_64) runs here"
+  echo "test: beside the emulated machine, as a quick extra lane; it doesn't stand in for the product."
+  lane "64-bit twin: build and suite in a 64-bit prefix (here, quick extra lane)" twin
+fi
 lane "same bytes from another folder (here)" rebuild
 lane "fuzzers (here)" fuzz
 echo "test: lane: $suite_name: waiting for it"
