@@ -117,10 +117,7 @@ TEST_F(RemoveRun, CancelOrTheCloseCommandBeforeOkTouchesNothing) {
         HWND uninstaller = OpenUninstaller(run);
         ASSERT_TRUE(uninstaller);
         // Escape, then Tab: once the focus has moved, the program has read the Escape before it.
-        ASSERT_TRUE(ReadyForKeys(uninstaller));
-        const HWND focus = FocusOf(run);
-        ASSERT_TRUE(PressKeys(uninstaller, {VK_ESCAPE, VK_TAB}));
-        EXPECT_NE(FocusMovedFrom(run, focus), focus) << "the keys were not read";
+        EXPECT_TRUE(FocusMovesOnKeys(run, uninstaller, {VK_ESCAPE, VK_TAB})) << "the keys were not read";
         EXPECT_TRUE(IsWindow(uninstaller)) << "Escape does nothing";
         if (altF4)
             ASSERT_TRUE(PressKey(uninstaller, VK_F4, true));

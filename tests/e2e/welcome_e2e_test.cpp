@@ -18,10 +18,7 @@ TEST_F(WelcomeRun, EscapeDoesNothingAndAltF4EndsTheRunWritingNothing) {
     ExpectLaidOutAsBuiltHere(welcome, WelcomeDialog);
 
     // Escape, then Tab: once the focus has moved, the program has read the Escape before it.
-    ASSERT_TRUE(ReadyForKeys(welcome));
-    const HWND focus = FocusOf(run);
-    ASSERT_TRUE(PressKeys(welcome, {VK_ESCAPE, VK_TAB}));
-    EXPECT_NE(FocusMovedFrom(run, focus), focus) << "the keys were not read";
+    EXPECT_TRUE(FocusMovesOnKeys(run, welcome, {VK_ESCAPE, VK_TAB})) << "the keys were not read";
     EXPECT_TRUE(IsWindow(welcome)) << "Escape must not end the welcome dialog";
     EXPECT_EQ(WaitForExit(run, 0), STILL_ACTIVE);
 

@@ -165,6 +165,20 @@ HWND FocusMovedFrom(const Installer& run, HWND from) {
     return now;
 }
 
+bool FocusMovesOnKeys(const Installer& run, HWND window, const std::vector<WORD>& keys) {
+    for (int press = 0; press < 3; ++press) {
+        if (!ReadyForKeys(window)) return false;
+        const HWND from = FocusOf(run);
+        if (!PressKeys(window, keys)) return false;
+        for (int waited = 0; waited < kPatienceMs / 3; waited += 10) {
+            const HWND now = FocusOf(run);
+            if (now && now != from) return true;
+            Sleep(10);
+        }
+    }
+    return false;
+}
+
 DWORD WaitForExit(const Installer& run, int timeoutMs) { return WaitForExit(run.process.hProcess, timeoutMs); }
 
 DWORD WaitForExit(HANDLE process, int timeoutMs) {

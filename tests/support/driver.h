@@ -55,6 +55,12 @@ HWND FocusOf(const Installer& run);
 // after the key was sent, and on its way from one control to the next the focus may be on none
 // for a moment (seen once in the emulated machine), which is not where the key sent it.
 HWND FocusMovedFrom(const Installer& run, HWND from);
+// Presses keys that end in one that moves the focus (Tab) until the program has read them: true
+// once the focus has moved. Each press has a third of the tests' patience, then the keys are
+// pressed again once the window is ready for them: once, in the emulated machine beside two busy
+// loops, keys sent to a window ready for them were never read (a second dialog of the same
+// program, just after the first had ended), and the focus stayed for all of the patience.
+bool FocusMovesOnKeys(const Installer& run, HWND window, const std::vector<WORD>& keys);
 
 // The exit code, or STILL_ACTIVE after the timeout.
 DWORD WaitForExit(const Installer& run, int timeoutMs = kPatienceMs);
